@@ -1,0 +1,89 @@
+// The operating system as both tools see it: directory search, input and output files,
+// directory chains, ANSI casing and the version record of an executable. platform_posix.cc
+// implements it for Linux; no other file includes operating-system headers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// An open file. It is closed when it goes out of scope, so an early return never leaks it.
+struct TFile {
+  intptr_t Handle = -1;  // a descriptor on POSIX
+
+  TFile() = default;
+  TFile(const TFile&) = delete;
+  TFile& operator=(const TFile&) = delete;
+  TFile(TFile&& other) noexcept;
+  TFile& operator=(TFile&& other) noexcept;
+  ~TFile();
+};
+
+enum TOpenMode {
+  omReadDenyWrite,  // read only, other writers refused where the system can do that
+  omRead,           // plain read access
+};
+
+// Called once at the start of each program: a write past the file-size limit must fail
+// like any other write instead of ending the process, and standard output is binary.
+void PrepareProcess();
+
+// True for the characters that end a directory part: "/" and "\" on POSIX, where ":" is
+// an ordinary file-name character.
+bool IsPathDelimiter(char c);
+
+// Length of the directory prefix of `path`: everything up to and including its last
+// path delimiter, 0 when it holds none.
+size_t DirectoryPrefixLength(const std::string& path);
+
+// `path` as the file system wants it: on POSIX every "\" becomes "/".
+std::string NativePath(const std::string& path);
+
+// The files matching `mask` (a directory prefix, then a last component with `*` and `?`),
+// as found names without directory, in the order a directory search delivers them. Never
+// lists directories. An unreadable directory or no match gives an empty list.
+std::vector<std::string> FindFiles(const std::string& mask);
+
+bool OpenInputFile(const std::string& path, TOpenMode mode, TFile& file);
+
+// Creates or truncates `path` for writing. When `input` is given and `path` is that very
+// file, nothing is truncated and the call fails, so a reader never loses its input.
+bool OpenOutputFile(const std::string& path, TFile& file, const TFile* input = nullptr);
+
+void CloseFile(TFile& file);
+
+bool GetFileSize(const TFile& file, uint64_t& size);
+
+// Reads up to `count` bytes at the file position; returns how many were read (fewer only
+// at the end of the file or on an error).
+size_t ReadBytes(TFile& file, void* buffer, size_t count);
+
+// Reads exactly `count` bytes at `offset`, leaving the file position alone.
+bool ReadBytesAt(const TFile& file, uint64_t offset, void* buffer, size_t count);
+
+bool SeekTo(TFile& file, uint64_t offset);
+
+// Writes all `count` bytes or fails.
+bool WriteBytes(TFile& file, const void* buffer, size_t count);
+
+// Creates `directory` and every missing directory above it. Failures are not reported:
+// opening a file inside it is what fails then.
+void CreateDirectoryChain(const std::string& directory);
+
+// ANSI upper- and lower-casing of a byte string, in place: a-z and the letters of the
+// Windows-1252 code page; every other byte stays.
+void AnsiUpperCase(std::string& text);
+void AnsiLowerCase(std::string& text);
+
+// The version record of an executable, read the way a version resource is read: its size
+// (0 when the file has none), the record itself, and values queried by path, such as
+// "\VarFileInfo\Translation" (an array of little-endian uint32 pairs of language and code
+// page) or "\StringFileInfo\040904E4\FileVersion" (a string).
+uint32_t GetVersionRecordSize(const std::string& fileName);
+bool ReadVersionRecord(const std::string& fileName, std::vector<char>& record);
+bool QueryVersionValue(const std::vector<char>& record, const std::string& subBlock,
+                       std::string& value);
+
+// Full path of the running executable, empty when it cannot be found.
+std::string GetOwnExecutablePath();

@@ -1,0 +1,4 @@
+add_executable(lirrup_tests
+)
+target_link_libraries(lirrup_tests PRIVATE lirrup_core test_support)
+gtest_discover_tests(lirrup_tests DISCOVERY_TIMEOUT 60)

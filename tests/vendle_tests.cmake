@@ -1,0 +1,4 @@
+add_executable(vendle_tests
+)
+target_link_libraries(vendle_tests PRIVATE vendle_core test_support)
+gtest_discover_tests(vendle_tests DISCOVERY_TIMEOUT 60)
