@@ -26,7 +26,7 @@ enum TOpenMode {
 };
 
 // Called once at the start of each program: a write past the file-size limit must fail
-// like any other write instead of ending the process, and standard output is binary.
+// like any other write instead of ending the process.
 void PrepareProcess();
 
 // True for the characters that end a directory part: "/" and "\" on POSIX, where ":" is
