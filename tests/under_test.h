@@ -1,0 +1,10 @@
+// Which build of the tools the end-to-end tests drive. A Windows build run through wine
+// cannot meet a few POSIX-only set-ups (symlinks to /dev/full, ulimit, file modes); those
+// tests skip themselves with their reason.
+#pragma once
+
+#ifndef TOOLS_UNDER_WINDOWS
+#define TOOLS_UNDER_WINDOWS 0
+#endif
+
+constexpr bool kUnderWindows = TOOLS_UNDER_WINDOWS;
