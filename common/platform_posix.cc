@@ -45,11 +45,12 @@ std::string NativePath(const std::string& path) {
   return native;
 }
 
-static bool IsListableFile(const std::string& path) {
+static bool IsRegularFile(const std::string& path) {
   struct stat info;
-  // stat follows symlinks: a link to a file counts as a file, a link to a directory as a
-  // directory, and a dangling link as neither.
-  return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  // stat follows symlinks: a link to a file counts as that file, a link to a directory or
+  // a dangling link as nothing. Pipes and devices are left out too: opening a pipe would
+  // wait for a writer that never comes.
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::vector<std::string> FindFiles(const std::string& mask) {
@@ -62,8 +63,7 @@ std::vector<std::string> FindFiles(const std::string& mask) {
   while (dirent* entry = readdir(listing)) {
     std::string name = entry->d_name;
     if (name == "." || name == ".." || !MatchesWildcard(pattern, name)) continue;
-    if (entry->d_type == DT_DIR) continue;
-    if (entry->d_type != DT_REG && !IsListableFile(directory + name)) continue;
+    if (entry->d_type != DT_REG && !IsRegularFile(directory + name)) continue;
     names.push_back(name);
   }
   closedir(listing);

@@ -1,0 +1,124 @@
+// The batch walk over the files of a mask: header lines, its two messages, what it opens
+// and what it hands to the handler.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "byte_writer.h"
+#include "mask_walk.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the handler saw, one "name=first bytes of the file" line per call.
+std::vector<std::string> gHandled;
+
+void RecordingHandler(TFile& file, const std::string& name) {
+  char head[16];
+  size_t got = ReadBytes(file, head, sizeof head);
+  gHandled.push_back(name + "=" + std::string(head, got));
+}
+
+struct TWalk {
+  std::vector<std::string> Output;
+  std::vector<std::string> Handled;
+};
+
+TWalk Walk(const std::string& mask, TPassedName passedName = pnFoundName) {
+  gHandled.clear();
+  testing::internal::CaptureStdout();
+  WalkFileMask(mask, omRead, passedName, RecordingHandler);
+  fflush(stdout);
+  std::string output = testing::internal::GetCapturedStdout();
+  TWalk walk;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    walk.Output.push_back(output.substr(start, end - start));
+    start = end + 1;
+  }
+  walk.Handled = gHandled;
+  return walk;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(MaskWalk, NoMatchPrintsTheMaskAsTyped) {
+  TInTempDir here;
+  fs::create_directories("DATA/SUB");
+  EXPECT_EQ(Walk("*.PAK").Output, Lines{"No matches for \"*.PAK\""});
+  // Directories never match, so a mask matching only directories finds nothing.
+  EXPECT_EQ(Walk("DATA\\*").Output, Lines{"No matches for \"DATA\\*\""});
+  EXPECT_EQ(Walk("MISSING/*.PAK").Output, Lines{"No matches for \"MISSING/*.PAK\""});
+}
+
+TEST(MaskWalk, WalksMatchesInUpperCasedNameOrder) {
+  TInTempDir here;
+  for (const char* name : {"b.pak", "A.PAK", "c.PAK", ".x.pak", "other.txt"})
+    ASSERT_TRUE(WriteFileBytes(name, name));
+  TWalk walk = Walk("*.pak");
+  EXPECT_EQ(walk.Output, (Lines{".x.pak", "A.PAK", "b.pak", "c.PAK"}));
+  EXPECT_EQ(walk.Handled,
+            (Lines{".x.pak=.x.pak", "A.PAK=A.PAK", "b.pak=b.pak", "c.PAK=c.PAK"}));
+}
+
+TEST(MaskWalk, MaskWithoutWildcardWalksThatFile) {
+  TInTempDir here;
+  ASSERT_TRUE(WriteFileBytes("ONE.PAK", "1"));
+  ASSERT_TRUE(WriteFileBytes("ONE.PAK2", "2"));
+  TWalk walk = Walk("one.pak");
+  EXPECT_EQ(walk.Output, Lines{"ONE.PAK"});
+  EXPECT_EQ(walk.Handled, Lines{"ONE.PAK=1"});
+}
+
+TEST(MaskWalk, PrefixIsPrintedAsTypedAndOpenedThere) {
+  TInTempDir here;
+  fs::create_directories("data/sub");
+  ASSERT_TRUE(WriteFileBytes("data/sub/X.PAK", "x"));
+  ASSERT_TRUE(WriteFileBytes("X.PAK", "wrong"));
+  // Both delimiters end the prefix; the handler gets the found name or the full path.
+  TWalk slashes = Walk("data/sub/*.pak");
+  EXPECT_EQ(slashes.Output, Lines{"data/sub/X.PAK"});
+  EXPECT_EQ(slashes.Handled, Lines{"X.PAK=x"});
+  TWalk backslashes = Walk("data\\sub\\*.pak", pnFullPath);
+  EXPECT_EQ(backslashes.Output, Lines{"data\\sub\\X.PAK"});
+  EXPECT_EQ(backslashes.Handled, Lines{"data\\sub\\X.PAK=x"});
+  TWalk dotted = Walk("./data/../data/sub/X.PAK");
+  EXPECT_EQ(dotted.Output, Lines{"./data/../data/sub/X.PAK"});
+}
+
+TEST(MaskWalk, SymlinksCountAsWhatTheyPointTo) {
+  TInTempDir here;
+  fs::create_directories("dir.pak");
+  ASSERT_TRUE(WriteFileBytes("real.pak", "r"));
+  fs::create_symlink("real.pak", "link.pak");
+  fs::create_directory_symlink("dir.pak", "dirlink.pak");
+  fs::create_symlink("missing", "dangling.pak");
+  TWalk walk = Walk("*.pak");
+  EXPECT_EQ(walk.Output, (Lines{"link.pak", "real.pak"}));
+  EXPECT_EQ(walk.Handled, (Lines{"link.pak=r", "real.pak=r"}));
+}
+
+TEST(MaskWalk, UnopenableFileIsReportedAndTheWalkGoesOn) {
+  TInTempDir here;
+  ASSERT_TRUE(WriteFileBytes("A.PAK", "a"));
+  ASSERT_TRUE(WriteFileBytes("B.PAK", "b"));
+  fs::permissions("A.PAK", fs::perms::none);
+  // Root opens any file; drop to an unprivileged user for the walk, then come back.
+  bool asRoot = geteuid() == 0;
+  if (asRoot) {
+    ASSERT_EQ(seteuid(65534), 0);
+  }
+  TWalk walk = Walk("*.PAK");
+  if (asRoot) {
+    ASSERT_EQ(seteuid(0), 0);
+  }
+  EXPECT_EQ(walk.Output, (Lines{"A.PAK", "  not accessible", "B.PAK"}));
+  EXPECT_EQ(walk.Handled, Lines{"B.PAK=b"});
+}
+
+}  // namespace
