@@ -1,4 +1,14 @@
 add_executable(vendle_tests
+  vendle_e2e_command_line_test.cc
+  vendle_e2e_archive_test.cc
+  vendle_e2e_output_test.cc
+  vendle_e2e_support.cc
+  vendle_hash_name_test.cc
+  vendle_inflate_entry_test.cc
+  vendle_mod_info_test.cc
+  vendle_name_file_test.cc
+  vendle_output_name_test.cc
+  vendle_params_test.cc
 )
 target_link_libraries(vendle_tests PRIVATE vendle_core test_support)
 gtest_discover_tests(vendle_tests DISCOVERY_TIMEOUT 60)

@@ -1,0 +1,124 @@
+// Every count and length from the archive is checked against the archive's size before
+// room is made for it. Each entry is read with one positioned read and written with one
+// write, and its buffers are gone before the next entry, so memory stays near the size
+// of the largest entry.
+#include "archive.h"
+
+#include <new>
+
+#include "buffer.h"
+#include "console.h"
+#include "inflate_entry.h"
+#include "output_file.h"
+#include "output_name.h"
+
+static const uint64_t kHeaderSize = 8;
+static const uint64_t kDirEntrySize = 16;
+
+static uint32_t GetU32(const unsigned char* bytes) {
+  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+         uint32_t{bytes[3]} << 24;
+}
+
+static bool ReadDirectory(const TFile& archive, uint64_t archiveSize, uint32_t entryCount,
+                          TDirEntries& entries) {
+  uint64_t directorySize = entryCount * kDirEntrySize;
+  if (archiveSize < kHeaderSize || directorySize > archiveSize - kHeaderSize) return false;
+  TBuffer raw;
+  if (!AllocateBuffer(raw, directorySize) ||
+      !ReadBytesAt(archive, kHeaderSize, raw.Data.get(), raw.Size))
+    return false;
+  try {
+    entries.resize(entryCount);
+  } catch (const std::bad_alloc&) {
+    return false;  // a directory memory cannot hold counts as one that cannot be read
+  }
+  for (uint32_t i = 0; i < entryCount; ++i) {
+    const unsigned char* field =
+        reinterpret_cast<const unsigned char*>(raw.Data.get()) + i * kDirEntrySize;
+    entries[i] = {GetU32(field), GetU32(field + 4), GetU32(field + 8), GetU32(field + 12)};
+  }
+  return true;
+}
+
+// The stored bytes of `entry`, which must lie inside the archive.
+static bool ReadStored(const TFile& archive, uint64_t archiveSize, const TDirEntry& entry,
+                       TBuffer& stored) {
+  uint64_t length = entry.PackedSize != 0 ? entry.PackedSize : entry.Size;
+  if (entry.Offset > archiveSize || length > archiveSize - entry.Offset) return false;
+  return AllocateBuffer(stored, length) &&
+         ReadBytesAt(archive, entry.Offset, stored.Data.get(), stored.Size);
+}
+
+static void ExtractEntry(TRunState& run, const TFile& archive, uint64_t archiveSize,
+                         const TDirEntry& entry, const std::string& name) {
+  std::string path;
+  if (!MakeOutputPath(name, path)) {
+    WriteLine("    unsafe output name");
+    return;
+  }
+  TBuffer stored;
+  if (!ReadStored(archive, archiveSize, entry, stored)) {
+    WriteLine("    read error");
+    return;
+  }
+  const TBuffer* content = &stored;
+  TBuffer inflated;
+  if (entry.PackedSize != 0) {
+    if (InflateEntry(stored, entry.Size, inflated))
+      content = &inflated;
+    else
+      WriteLine("    decompression error");  // the stored bytes are written instead
+  }
+  TFile output;
+  if (!CreateOutputFile(path, output, &archive, run.MadeDirectories)) {
+    WriteLine("    error opening output file");
+    return;
+  }
+  if (!WriteBytes(output, content->Data.get(), content->Size)) WriteLine("    write error");
+  CloseFile(output);
+}
+
+void ProcessArchiveWith(TRunState& run, TFile& archive, const std::string& archiveName) {
+  unsigned char header[kHeaderSize];
+  if (ReadBytes(archive, header, sizeof header) < sizeof header) {
+    WriteLine("  not a valid PAK file");
+    return;
+  }
+  uint32_t entryCount = GetU32(header);
+  if (entryCount == 0) {
+    WriteLine("  archive is empty");
+    return;
+  }
+  uint64_t archiveSize;
+  TDirEntries entries;
+  if (!GetFileSize(archive, archiveSize) ||
+      !ReadDirectory(archive, archiveSize, entryCount, entries)) {
+    WriteLine("  error reading structures");
+    return;
+  }
+
+  // Names of this archive for the generated-names file, in the order added. Nothing adds
+  // to it yet: the word tables a generator would combine are not available.
+  std::vector<std::string> generatedNames;
+  for (const TDirEntry& entry : entries) {
+    std::string name;
+    if (run.NamesLoaded) name = LookupName(run.Names, entry.NameHash);
+    if (name.empty()) {
+      if (run.Params.SkipUnknown) continue;
+      name = Format("%s_%.8X.dat", archiveName.c_str(), entry.NameHash);
+    }
+    WriteLine(Format("  %.8X ", entry.NameHash) + name);
+    ExtractEntry(run, archive, archiveSize, entry, name);
+  }
+  if (run.Params.GenNames) {
+    for (const std::string& name : generatedNames) {
+      std::string line = name + "\n";
+      WriteBytes(run.GenNameFile, line.data(), line.size());
+    }
+  }
+}
+
+void ProcessArchive(TFile& archive, const std::string& archiveName) {
+  ProcessArchiveWith(CurrentRun(), archive, archiveName);
+}

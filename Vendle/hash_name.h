@@ -1,0 +1,12 @@
+// The path hash under which a PAK archive stores each entry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The form a path is hashed in: every "/" becomes "\", then ANSI upper-casing.
+std::string NormaliseName(const std::string& name);
+
+// h = h * 131 + b over the bytes of an already normalised name, each byte taken as a
+// signed 8-bit value, modulo 2^32.
+uint32_t HashName(const std::string& name);

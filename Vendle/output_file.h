@@ -1,0 +1,17 @@
+// Creating an entry's output file together with the directories it lies in.
+#pragma once
+
+#include <string>
+#include <unordered_set>
+
+#include "platform.h"
+
+// The directories this run has already made, so that an archive of thousands of entries
+// in a few directories does not walk each chain again.
+typedef std::unordered_set<std::string> TMadeDirectories;
+
+// Creates the directory of `path` (relative to the current directory, "/" separated) and
+// every missing one above it, then creates or truncates the file. Fails without
+// truncating when the path is the `input` file itself.
+bool CreateOutputFile(const std::string& path, TFile& file, const TFile* input,
+                      TMadeDirectories& made);

@@ -1,0 +1,27 @@
+#include "output_name.h"
+
+#include <algorithm>
+
+static bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool MakeOutputPath(const std::string& name, std::string& path) {
+  path = name;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  size_t start = 0;
+  for (;;) {
+    if (start < path.size() && path[start] == '/')
+      ++start;
+    else if (path.size() - start >= 2 && IsDriveLetter(path[start]) && path[start + 1] == ':')
+      start += 2;
+    else
+      break;
+  }
+  path.erase(0, start);
+  for (size_t begin = 0; begin <= path.size();) {
+    size_t end = path.find('/', begin);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(begin, end - begin, "..") == 0) return false;
+    begin = end + 1;
+  }
+  return true;
+}

@@ -1,0 +1,6 @@
+#include "run_state.h"
+
+TRunState& CurrentRun() {
+  static TRunState run;
+  return run;
+}

@@ -1,0 +1,103 @@
+// Inflating compressed entries: exactly Size bytes or failure.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "inflate_entry.h"
+#include "pak_writer.h"
+
+static TBuffer BufferOf(const std::string& bytes) {
+  TBuffer buffer;
+  EXPECT_TRUE(AllocateBuffer(buffer, bytes.size()));
+  if (!bytes.empty()) memcpy(buffer.Data.get(), bytes.data(), bytes.size());
+  return buffer;
+}
+
+static std::string TextOf(const TBuffer& buffer) {
+  return std::string(buffer.Data.get(), buffer.Size);
+}
+
+static std::string SampleContent() {
+  std::string content;
+  for (int i = 0; i < 3000; ++i) content += "line " + std::to_string(i * 37 % 101) + "\n";
+  return content;
+}
+
+TEST(InflateEntry, GivesExactlySizeBytes) {
+  std::string content = SampleContent();
+  std::string stream = ZlibCompress(content);
+  TBuffer inflated;
+  ASSERT_TRUE(InflateEntry(BufferOf(stream), static_cast<uint32_t>(content.size()), inflated));
+  EXPECT_EQ(TextOf(inflated), content);
+  // Bytes after the end of the stream are ignored.
+  ASSERT_TRUE(InflateEntry(BufferOf(stream + "trailing"), static_cast<uint32_t>(content.size()),
+                           inflated));
+  EXPECT_EQ(TextOf(inflated), content);
+}
+
+TEST(InflateEntry, InflatesAnEmptyStreamToSizeZero) {
+  TBuffer inflated;
+  ASSERT_TRUE(InflateEntry(BufferOf(ZlibCompress("")), 0, inflated));
+  EXPECT_EQ(inflated.Size, 0u);
+}
+
+TEST(InflateEntry, FailsForWrongSizesAndDamagedStreams) {
+  std::string content = SampleContent();
+  uint32_t size = static_cast<uint32_t>(content.size());
+  std::string stream = ZlibCompress(content);
+  std::string damaged = stream;
+  damaged[stream.size() / 2] ^= 0x55;
+  std::string badCheck = stream;
+  badCheck.back() ^= 1;
+  const struct {
+    const char* What;
+    std::string Stored;
+    uint32_t Size;
+  } cases[] = {
+      {"one byte short of the stream", stream, size + 1},
+      {"one byte more than Size", stream, size - 1},
+      {"Size 0 for a stream with content", stream, 0},
+      {"damaged data", damaged, size},
+      {"wrong Adler-32", badCheck, size},
+      {"stream cut before its end", stream.substr(0, stream.size() - 5), size},
+      {"no zlib header", content, size},
+      {"nothing stored", "", size},
+  };
+  for (const auto& c : cases) {
+    TBuffer inflated;
+    EXPECT_FALSE(InflateEntry(BufferOf(c.Stored), c.Size, inflated)) << c.What;
+  }
+}
+
+TEST(InflateEntry, AcceptsTheBestRealCompressionRatio) {
+  // Zeros compress close to deflate's limit; the ratio check must still let them through.
+  std::string zeros(16 << 20, '\0');
+  std::string stream = ZlibCompress(zeros, 9);
+  ASSERT_GT(zeros.size() / stream.size(), 1000u);
+  TBuffer inflated;
+  ASSERT_TRUE(InflateEntry(BufferOf(stream), static_cast<uint32_t>(zeros.size()), inflated));
+  EXPECT_EQ(inflated.Size, zeros.size());
+}
+
+TEST(CanInflateTo, RefusesSizesBeyondDeflatesLimit) {
+  const struct {
+    uint64_t Packed, Size;
+    bool Possible;
+  } cases[] = {
+      {0, 0, true},
+      {0, 1, false},
+      {1, 1032, true},
+      {1, 1033, false},
+      {10, 0xFFFFFFFF, false},
+      {0xFFFFFFFF, 0xFFFFFFFF, true},
+      {UINT64_MAX, UINT64_MAX, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CanInflateTo(c.Packed, c.Size), c.Possible) << c.Packed << " -> " << c.Size;
+}
+
+TEST(InflateEntry, FailsForABombWithoutInflating) {
+  TBuffer inflated;
+  EXPECT_FALSE(InflateEntry(BufferOf(ZlibCompress("small")), 0xFFFFFFFF, inflated));
+  EXPECT_EQ(inflated.Data, nullptr);  // no room was made for the claimed size
+}

@@ -1,0 +1,110 @@
+// The name-file line reader and the name table built from it.
+#include <gtest/gtest.h>
+
+#include "byte_writer.h"
+#include "hash_name.h"
+#include "name_file.h"
+#include "name_table.h"
+#include "platform.h"
+#include "temp_dir.h"
+
+static std::vector<std::string> ReadLines(const std::string& path, size_t chunkSize) {
+  TFile file;
+  EXPECT_TRUE(OpenInputFile(path, omRead, file));
+  TNameFileReader reader;
+  StartNameFileReader(reader, file, chunkSize);
+  std::vector<std::string> lines;
+  std::string line;
+  while (ReadNameLine(reader, line)) lines.push_back(line);
+  return lines;
+}
+
+TEST(NameFileReader, SplitsBytesIntoLines) {
+  using L = std::vector<std::string>;
+  const struct {
+    std::string Bytes;
+    L Lines;
+  } cases[] = {
+      {"", L{}},
+      {"a", L{"a"}},
+      {"a\n", L{"a"}},
+      {"a\nb", L{"a", "b"}},
+      {"a\r\nb\r\n", L{"a", "b"}},
+      {"a\rb\n", L{"ab"}},                // a stray CR is dropped, the line goes on
+      {"a\r", L{"a"}},
+      {"a\r\r\nb", L{"a", "b"}},
+      {"\n\n", L{"", ""}},
+      {"a\n\nb\n", L{"a", "", "b"}},
+      {"a\r\n\r\n", L{"a", ""}},
+      {std::string("a\0b\n", 4), L{std::string("a\0b", 3)}},
+      {"\x1A" "a\n", L{}},                // 0x1A starting a line ends the file
+      {"a\n\x1A" "b\n", L{"a"}},
+      {"ab\x1A" "cd\nef\n", L{"ab", "ef"}},  // inside a line: the rest of the line is skipped
+      {"ab\x1A" "cd\r\nef", L{"ab", "ef"}},
+      {"ab\x1A\ncd", L{"ab", "cd"}},
+      {"ab\x1A" "cd\x1A" "ef\ngh\n", L{"ab"}},  // a further 0x1A in that rest ends the file
+      {"ab\x1A", L{"ab"}},
+  };
+  TTempDir dir;
+  std::string path = dir / "names.txt";
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteFileBytes(path, c.Bytes));
+    // Tiny chunks put every line end and 0x1A on a chunk boundary somewhere.
+    for (size_t chunkSize : {1, 2, 3, 65536})
+      EXPECT_EQ(ReadLines(path, chunkSize), c.Lines)
+          << testing::PrintToString(c.Bytes) << " in chunks of " << chunkSize;
+  }
+}
+
+TEST(NameFileReader, ReadsLinesLongerThanAChunk) {
+  TTempDir dir;
+  std::string longLine(200000, 'x');
+  ASSERT_TRUE(WriteFileBytes(dir / "names.txt", longLine + "\r\nshort"));
+  EXPECT_EQ(ReadLines(dir / "names.txt", 65536), (std::vector<std::string>{longLine, "short"}));
+}
+
+struct NameTableTest : testing::Test {
+  TTempDir Dir;
+  TNameTable Table;
+
+  void Load(const std::string& bytes) {
+    ASSERT_TRUE(WriteFileBytes(Dir / "names.txt", bytes));
+    ASSERT_TRUE(LoadNameFile(Dir / "names.txt", Table));
+  }
+  std::string Lookup(const std::string& name) {
+    return LookupName(Table, HashName(NormaliseName(name)));
+  }
+};
+
+TEST_F(NameTableTest, KeepsTheLastOfLinesWithTheSameHashAsWritten) {
+  Load("a/b.txt\nA\\B.TXT\n");
+  EXPECT_EQ(Lookup("a/b.txt"), "A\\B.TXT");
+  Load("A\\B.TXT\na/b.txt\n");
+  EXPECT_EQ(Lookup("A\\B.TXT"), "a/b.txt");
+}
+
+TEST_F(NameTableTest, StoresEachLineWhole) {
+  Load("first\r\nkey=value.txt\r\nst\rray\nsound/fx/door.wav");
+  EXPECT_EQ(Lookup("first"), "first");
+  EXPECT_EQ(Lookup("key=value.txt"), "key=value.txt");
+  EXPECT_EQ(Lookup("stray"), "stray");  // the stray CR is neither stored nor hashed
+  EXPECT_EQ(Lookup("SOUND\\FX\\DOOR.WAV"), "sound/fx/door.wav");
+  EXPECT_EQ(Lookup("unknown"), "");
+}
+
+TEST_F(NameTableTest, HashesALineCutBy0x1AAsCut) {
+  Load("ab\x1A" "cd\nef\n");
+  EXPECT_EQ(Lookup("ab"), "ab");
+  EXPECT_EQ(Lookup("abcd"), "");
+  EXPECT_EQ(Lookup("ef"), "ef");
+}
+
+TEST(NameTable, FailsForAMissingFile) {
+  TTempDir dir;
+  TNameTable table;
+  testing::internal::CaptureStdout();
+  bool loaded = LoadNameFile(dir / "missing.txt", table);
+  fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "error: cannot read name file\n");
+  EXPECT_FALSE(loaded);
+}

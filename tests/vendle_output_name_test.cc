@@ -1,0 +1,40 @@
+// Output paths of looked-up and generated names: below the current directory, or refused.
+#include <gtest/gtest.h>
+
+#include "output_name.h"
+
+TEST(MakeOutputPath, KeepsOutputBelowTheCurrentDirectory) {
+  const struct {
+    std::string Name;
+    bool Safe;
+    std::string Path;
+  } cases[] = {
+      {"DATA.PAK_0A1B2C3D.dat", true, "DATA.PAK_0A1B2C3D.dat"},
+      {"SOUND\\FX\\DOOR.WAV", true, "SOUND/FX/DOOR.WAV"},
+      {"sound/fx\\door.wav", true, "sound/fx/door.wav"},
+      {"\\etc\\x", true, "etc/x"},
+      {"//x", true, "x"},
+      {"C:\\x\\y", true, "x/y"},
+      {"c:x", true, "x"},
+      {"\\\\server\\share\\x", true, "server/share/x"},
+      {"\\C:\\D:x", true, "x"},
+      {"1:x", true, "1:x"},
+      {"a:b/c:d", true, "b/c:d"},
+      {"./x", true, "./x"},
+      {"...", true, "..."},
+      {"..a/b..", true, "..a/b.."},
+      {"..", false, ""},
+      {"..\\..\\x", false, ""},
+      {"a/../b", false, ""},
+      {"a\\..", false, ""},
+      {"C:..\\x", false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string path;
+    bool safe = MakeOutputPath(c.Name, path);
+    EXPECT_EQ(safe, c.Safe) << c.Name;
+    if (c.Safe) {
+      EXPECT_EQ(path, c.Path) << c.Name;
+    }
+  }
+}
