@@ -28,8 +28,11 @@ struct TReader {
   uint64_t Cursor = 0;
 
   // True when `bytes` more bytes lie wholly inside the payload. The cursor may already
-  // stand past the end after a padded name that ran out.
-  bool Fits(uint64_t bytes) const { return Cursor <= Size && bytes <= Size - Cursor; }
+  // stand past the end after a padded name that ran out; then only an empty array (no
+  // tracks) still fits.
+  bool Fits(uint64_t bytes) const {
+    return bytes == 0 || (Cursor <= Size && bytes <= Size - Cursor);
+  }
 };
 
 // Each read checks its field first; the callers chain them with &&.
