@@ -1,0 +1,82 @@
+// Any bytes as a name file: the line reader, the hash and the name table.
+//   - The reader gives the lines that a plain reading of the rules over the whole input
+//     gives, whatever the chunk size, so no rule (CR LF, stray CR, 0x1A at the start of or
+//     inside a line) depends on where a chunk ends.
+//   - The table holds, for every hash, the last line with that hash.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hash_name.h"
+#include "name_file.h"
+#include "name_table.h"
+#include "platform.h"
+#include "scratch.h"
+
+// The rules, read over the whole input at once: lines end at LF, every CR is dropped, a
+// 0x1A starting a line ends the file, one inside a line ends it and skips the rest of it
+// (a second 0x1A in that rest ends the file), and a final line end starts no new line.
+static std::vector<std::string> ExpectedLines(const uint8_t* data, size_t size) {
+  std::vector<std::string> lines;
+  size_t i = 0;
+  while (i < size && data[i] != 0x1A) {
+    std::string line;
+    while (i < size && data[i] != '\n' && data[i] != 0x1A) {
+      if (data[i] != '\r') line += static_cast<char>(data[i]);
+      ++i;
+    }
+    lines.push_back(line);
+    if (i == size) break;
+    if (data[i++] == '\n') continue;
+    while (i < size && data[i] != '\n' && data[i] != 0x1A) ++i;
+    if (i == size || data[i] == 0x1A) break;
+    ++i;
+  }
+  return lines;
+}
+
+static std::vector<std::string> ReadAllLines(size_t chunkSize) {
+  TFile file;
+  std::vector<std::string> lines;
+  if (!OpenInputFile("names.txt", omRead, file)) abort();
+  TNameFileReader reader;
+  StartNameFileReader(reader, file, chunkSize);
+  std::string line;
+  while (ReadNameLine(reader, line)) lines.push_back(line);
+  return lines;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  EnterScratch();
+  if (!WriteScratchFile("names.txt", data, size)) abort();
+
+  std::vector<std::string> lines = ExpectedLines(data, size);
+  size_t smallChunk = size > 0 ? 1 + data[0] % 7 : 1;
+  for (size_t chunkSize : {size_t{65536}, smallChunk}) {
+    if (ReadAllLines(chunkSize) != lines) {
+      fprintf(stderr, "the reader with chunks of %zu bytes gives other lines\n", chunkSize);
+      abort();
+    }
+  }
+
+  TNameTable table;
+  if (!LoadNameFile("names.txt", table)) abort();
+  std::map<uint32_t, std::string> expected;
+  for (const std::string& line : lines) expected[HashName(NormaliseName(line))] = line;
+  for (const auto& [hash, line] : expected) {
+    if (LookupName(table, hash) != line) {
+      fprintf(stderr, "hash %08X: the table does not hold the last line with it\n", hash);
+      abort();
+    }
+  }
+  // Hashes no line has, taken from the input itself.
+  for (size_t i = 0; i + 4 <= size && i < 64; i += 4) {
+    uint32_t hash = data[i] | data[i + 1] << 8 | data[i + 2] << 16 | uint32_t{data[i + 3]} << 24;
+    if (expected.count(hash) == 0 && !LookupName(table, hash).empty()) abort();
+  }
+  LeaveScratch();
+  return 0;
+}

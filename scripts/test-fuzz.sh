@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (build/fuzz), replays the committed regression inputs
+# (fuzz/regressions/<target>/), then fuzzes every target at once for FUZZ_SECONDS each.
+# Fails on any finding: a crash, a sanitizer report, a leak, a timeout or an allocation
+# beyond the limit. Skipped, with the reason, when clang or libFuzzer is missing.
+#   FUZZ_SECONDS=600 scripts/test-fuzz.sh      a longer run
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+# The one place that sets how long each target runs.
+seconds=${FUZZ_SECONDS:-60}
+targets=(name_file_fuzzer archive_fuzzer audio_header_fuzzer stream_fuzzer adpcm_fuzzer)
+
+if ! command -v clang++ >/dev/null; then
+  echo "test-fuzz: skipped, clang++ is not installed"
+  exit 0
+fi
+if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, long) { return 0; }' |
+    clang++ -x c++ -fsanitize=fuzzer,address -o /dev/null - 2>/dev/null; then
+  echo "test-fuzz: skipped, clang++ cannot link libFuzzer (libfuzzer-14-dev, libclang-rt-14-dev)"
+  exit 0
+fi
+
+build=$root/build/fuzz
+cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$build" -j8 >/dev/null
+
+rm -rf "$build/seeds" "$build/logs" "$build/findings"
+mkdir -p "$build/logs" "$build/findings"
+"$build/make_seeds" "$build/seeds"
+
+# A finding's input is written to findings/; the tools' outputs go to each target's
+# scratch directory, below TMPDIR: memory, where there is a writable one, since every
+# input creates and removes files.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
+options=(-timeout=10 -malloc_limit_mb=64 -rss_limit_mb=2048 -max_len=8192 -close_fd_mask=1
+         -print_final_stats=1 "-artifact_prefix=$build/findings/")
+
+for target in "${targets[@]}"; do
+  regressions=("$root/fuzz/regressions/$target"/*)
+  [ -e "${regressions[0]}" ] || continue
+  echo "test-fuzz: replaying ${#regressions[@]} regression input(s) of $target"
+  "$build/$target" "${options[@]}" "${regressions[@]}" >"$build/logs/$target.replay.log" 2>&1 || {
+    cat "$build/logs/$target.replay.log"
+    echo "test-fuzz: $target fails on a regression input"
+    exit 1
+  }
+done
+
+echo "test-fuzz: running ${#targets[@]} targets for ${seconds} s each, in parallel"
+pids=()
+for target in "${targets[@]}"; do
+  mkdir -p "$build/corpus/$target"
+  # Through a pipe: the targets cap the size of the files they write, their log included.
+  ( "$build/$target" "${options[@]}" -max_total_time="$seconds" \
+      "$build/corpus/$target" "$build/seeds/$target" 2>&1 | cat >"$build/logs/$target.log"
+    exit "${PIPESTATUS[0]}" ) &
+  pids+=($!)
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    summary=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$build/logs/$target.log" | tail -n 1 || true)
+    echo "test-fuzz: $target: ${summary:-no summary}"
+  else
+    failed=1
+    tail -n 60 "$build/logs/$target.log"
+    echo "test-fuzz: $target FAILED; its input is in $build/findings/"
+  fi
+done
+exit "$failed"
