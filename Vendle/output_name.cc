@@ -17,6 +17,8 @@ bool MakeOutputPath(const std::string& name, std::string& path) {
       break;
   }
   path.erase(0, start);
+  // The file system would stop at a NUL byte and open a shorter path than the name.
+  if (path.find('\0') != std::string::npos) return false;
   for (size_t begin = 0; begin <= path.size();) {
     size_t end = path.find('/', begin);
     if (end == std::string::npos) end = path.size();

@@ -6,5 +6,6 @@
 
 // Turns a looked-up or generated name into a relative output path: "\" becomes "/", and
 // leading separators and drive prefixes such as "C:" are stripped. Returns false for a
-// name with a ".." component, which could climb out of the current directory.
+// name with a ".." component, which could climb out of the current directory, and for one
+// holding a NUL byte, which the file system would read as a shorter path.
 bool MakeOutputPath(const std::string& name, std::string& path);

@@ -28,6 +28,7 @@ TEST(MakeOutputPath, KeepsOutputBelowTheCurrentDirectory) {
       {"a/../b", false, ""},
       {"a\\..", false, ""},
       {"C:..\\x", false, ""},
+      {std::string("..\0/etc/x", 9), false, ""},
   };
   for (const auto& c : cases) {
     std::string path;
