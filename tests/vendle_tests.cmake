@@ -1,8 +1,10 @@
 add_executable(vendle_tests
   vendle_e2e_command_line_test.cc
+  vendle_e2e_faults_test.cc
   vendle_e2e_archive_test.cc
   vendle_e2e_output_test.cc
   vendle_e2e_support.cc
+  limited_run.cc
   vendle_hash_name_test.cc
   vendle_inflate_entry_test.cc
   vendle_mod_info_test.cc

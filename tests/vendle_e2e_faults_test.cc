@@ -1,0 +1,169 @@
+// Vendle against what users meet: archives whose every count, size and offset is hostile,
+// outputs that cannot be made, archives changed under the walk and name files that cannot
+// be read twice. Each hostile archive runs under a memory and a time limit, and its peak
+// memory must stay near what the tool needs with no archive at all.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "byte_writer.h"
+#include "limited_run.h"
+#include "pak_writer.h"
+#include "under_test.h"
+#include "vendle_e2e_support.h"
+
+namespace fs = std::filesystem;
+using TLines = std::vector<std::string>;
+
+namespace {
+
+constexpr uint32_t kHash = 0x0A1B2C3D;
+const std::string kListed = "  0A1B2C3D H.PAK_0A1B2C3D.dat";
+
+// Directory fields of the first entry.
+constexpr size_t kEntryCountAt = 0, kOffsetAt = 12, kSizeAt = 16, kPackedSizeAt = 20;
+
+// One entry at offset 24: "0123456789" stored, or 1000 bytes as a zlib stream.
+std::string OneEntryArchive(bool compressed) {
+  TPakEntry entry = PakEntry("", compressed ? std::string(1000, 'a') : "0123456789", compressed);
+  entry.NameHash = kHash;
+  return BuildPak({entry});
+}
+
+std::string With(std::string archive, size_t at, uint32_t value) {
+  SetU32(archive, at, value);
+  return archive;
+}
+
+}  // namespace
+
+TEST(VendleFaults, HostileLengthsGiveTheirMessageInBoundedMemoryAndTime) {
+  if (kUnderWindows) GTEST_SKIP() << "needs ulimit and /usr/bin/time";
+  if (!CanMeasurePeakMemory()) GTEST_SKIP() << "/usr/bin/time is not installed; ./test installs it";
+  const std::string stored = OneEntryArchive(false);
+  const std::string packed = OneEntryArchive(true);
+  const uint32_t storedEnd = static_cast<uint32_t>(stored.size());  // 34
+  const uint32_t packedLength = static_cast<uint32_t>(packed.size()) - 24;
+  const TLines extracted = {kListed};
+  const TLines readError = {kListed, "    read error"};
+  const TLines inflateError = {kListed, "    decompression error"};
+  const TLines structures = {"  error reading structures"};
+  const struct {
+    const char* Field;
+    std::string Archive;
+    TLines Expected;
+  } cases[] = {
+      {"EntryCount 0", With(stored, kEntryCountAt, 0), {"  archive is empty"}},
+      {"EntryCount 1", With(stored, kEntryCountAt, 1), extracted},
+      {"EntryCount max", With(stored, kEntryCountAt, 0xFFFFFFFF), structures},
+      {"EntryCount past the end", With(stored, kEntryCountAt, 2), structures},
+      {"Offset 0", With(stored, kOffsetAt, 0), extracted},
+      {"Offset 1", With(stored, kOffsetAt, 1), extracted},
+      {"Offset max", With(stored, kOffsetAt, 0xFFFFFFFF), readError},
+      {"Offset past the end", With(stored, kOffsetAt, storedEnd - 9), readError},
+      {"Size 0", With(stored, kSizeAt, 0), extracted},
+      {"Size 1", With(stored, kSizeAt, 1), extracted},
+      {"Size max", With(stored, kSizeAt, 0xFFFFFFFF), readError},
+      {"Size past the end", With(stored, kSizeAt, 11), readError},
+      {"Size 512 MiB, within the memory limit", With(stored, kSizeAt, 512 << 20), readError},
+      {"PackedSize 0", With(packed, kPackedSizeAt, 0), readError},
+      {"PackedSize 1", With(packed, kPackedSizeAt, 1), inflateError},
+      {"PackedSize max", With(packed, kPackedSizeAt, 0xFFFFFFFF), readError},
+      {"PackedSize past the end", With(packed, kPackedSizeAt, packedLength + 1), readError},
+      {"compressed Size 0", With(packed, kSizeAt, 0), inflateError},
+      {"compressed Size 1", With(packed, kSizeAt, 1), inflateError},
+      {"compressed Size max", With(packed, kSizeAt, 0xFFFFFFFF), inflateError},
+      {"compressed Size beyond what the stream can give",
+       With(packed, kSizeAt, packedLength * 1032 + 1), inflateError},
+      {"compressed Size 512 MiB", With(packed, kSizeAt, 512 << 20), inflateError},
+  };
+  TTempDir dir;
+  TLimitedRun idle = RunLimited(VENDLE_UNDER_TEST, {"NONE*.PAK"}, dir.Path);
+  ASSERT_EQ(idle.Lines, TLines{"No matches for \"NONE*.PAK\""});
+  ASSERT_GT(idle.PeakKiB, 0);
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteFileBytes(dir / "H.PAK", c.Archive));
+    TLimitedRun run = RunLimited(VENDLE_UNDER_TEST, {"H.PAK"}, dir.Path);
+    TLines expected = {"H.PAK"};
+    expected.insert(expected.end(), c.Expected.begin(), c.Expected.end());
+    EXPECT_EQ(run.ExitStatus, 0) << c.Field;
+    EXPECT_EQ(run.Lines, expected) << c.Field;
+    // The archive is a few dozen bytes; nothing it claims may cost more than a few MiB.
+    // (Claims beyond the limit fail to allocate; those within it would show here.)
+    EXPECT_LE(run.PeakKiB, idle.PeakKiB + 4096) << c.Field;
+    printf("%-50s peak %ld KiB (without an archive %ld KiB)\n", c.Field, run.PeakKiB,
+           idle.PeakKiB);
+  }
+}
+
+TEST(VendleFaults, ReportsAnOutputPathThatIsADirectoryAndGoesOn) {
+  TTempDir dir;
+  fs::create_directories(dir / "taken/inside");
+  TPakEntry first = PakEntry("taken", "cannot be written", false);
+  TPakEntry second = PakEntry("after.txt", "written", true);
+  ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", BuildPak({first, second})));
+  ASSERT_TRUE(WriteFileBytes(dir / "names.txt", "taken\nafter.txt\n"));
+  EXPECT_EQ(RunVendle(dir.Path, {"A.PAK", "/names=names.txt"}),
+            (TLines{"A.PAK", "  " + HexOf(first.NameHash) + " taken",
+                    "    error opening output file", "  " + HexOf(second.NameHash) + " after.txt"}));
+  EXPECT_TRUE(fs::is_directory(dir / "taken/inside"));
+  EXPECT_EQ(ReadFileBytes(dir / "after.txt"), "written");
+}
+
+// The walk lists the archives first and opens each in turn: an entry of A.PAK written over
+// B.PAK leaves B.PAK shorter than its directory by the time it is opened.
+TEST(VendleFaults, ReadsAnArchiveThatShrankAfterTheSearchAsItIsThen) {
+  TTempDir dir;
+  std::string shrunk;
+  PutU32(shrunk, 3);  // three directory entries claimed, none there
+  PutU32(shrunk, 0);
+  TPakEntry overwrite = PakEntry("B.PAK", shrunk, false);
+  ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", BuildPak({overwrite})));
+  ASSERT_TRUE(WriteFileBytes(dir / "B.PAK", BuildPak({PakEntry("b.txt", "b", false)})));
+  ASSERT_TRUE(WriteFileBytes(dir / "names.txt", "B.PAK\nb.txt\n"));
+  EXPECT_EQ(RunVendle(dir.Path, {"*.PAK", "/names=names.txt"}),
+            (TLines{"A.PAK", "  " + HexOf(overwrite.NameHash) + " B.PAK", "B.PAK",
+                    "  error reading structures"}));
+  EXPECT_FALSE(fs::exists(dir / "b.txt"));
+}
+
+// A pipe can be read once: the counting pass takes its lines, and the pass that stores
+// them cannot start again from the beginning.
+TEST(VendleFaults, StopsWhenTheNameFileCannotBeReadASecondTime) {
+  if (kUnderWindows) GTEST_SKIP() << "needs a named pipe";
+  TTempDir dir;
+  ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", BuildPak({PakEntry("a.txt", "a", false)})));
+  fs::create_directory(dir / "names.dir");
+  const struct {
+    const char* NameFile;
+    std::string Prefix;
+  } cases[] = {
+      {"names.dir", ""},
+      {"names.fifo", "mkfifo names.fifo && { printf 'a.txt\\n' >names.fifo & } &&"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunVendle(dir.Path, {"A.PAK", std::string("/names=") + c.NameFile}, c.Prefix),
+              TLines{"error: cannot read name file"})
+        << c.NameFile;
+  }
+  EXPECT_FALSE(fs::exists(dir / "a.txt"));
+}
+
+// Different names that end up as one output path: written in directory order, each over
+// the one before.
+TEST(VendleFaults, NamesThatMapToOneFileOverwriteInDirectoryOrder) {
+  TTempDir dir;
+  std::vector<TPakEntry> entries = {PakEntry("\\same.txt", "rooted", false),
+                                    PakEntry("C:same.txt", "drive", true),
+                                    PakEntry("same.txt", "plain", false),
+                                    PakEntry("d/same.txt", "d slash", false),
+                                    PakEntry("C:\\d\\same.txt", "d backslash", true)};
+  ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", BuildPak(entries)));
+  ASSERT_TRUE(WriteFileBytes(dir / "names.txt",
+                             "\\same.txt\nC:same.txt\nsame.txt\nd/same.txt\nC:\\d\\same.txt\n"));
+  TLines lines = RunVendle(dir.Path, {"A.PAK", "/names=names.txt"});
+  EXPECT_EQ(lines.size(), 1 + entries.size());
+  EXPECT_EQ(TreeOf(dir), (TLines{"A.PAK", "d/", "d/same.txt", "names.txt", "same.txt"}));
+  EXPECT_EQ(ReadFileBytes(dir / "same.txt"), "plain");
+  EXPECT_EQ(ReadFileBytes(dir / "d/same.txt"), "d backslash");
+}
