@@ -6,8 +6,10 @@
 #include <cstdio>
 
 void WriteLine(const std::string& line) {
-  fwrite(line.data(), 1, line.size(), stdout);
-  fputc('\n', stdout);
+  // Standard output is the only channel there is: a failure to write to it has nowhere
+  // to be reported.
+  (void)fwrite(line.data(), 1, line.size(), stdout);
+  (void)fputc('\n', stdout);
 }
 
 std::string Format(const char* format, ...) {
@@ -20,7 +22,7 @@ std::string Format(const char* format, ...) {
   std::string text;
   if (length > 0) {
     text.resize(static_cast<size_t>(length) + 1);
-    vsnprintf(text.data(), text.size(), format, again);
+    (void)vsnprintf(text.data(), text.size(), format, again);  // the length is known
     text.resize(static_cast<size_t>(length));
   }
   va_end(again);

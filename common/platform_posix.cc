@@ -29,7 +29,8 @@ TFile& TFile::operator=(TFile&& other) noexcept {
 
 TFile::~TFile() { CloseFile(*this); }
 
-void PrepareProcess() { signal(SIGXFSZ, SIG_IGN); }
+// signal() fails only for an invalid signal number.
+void PrepareProcess() { (void)signal(SIGXFSZ, SIG_IGN); }
 
 bool IsPathDelimiter(char c) { return c == '/' || c == '\\'; }
 
