@@ -1,5 +1,8 @@
 add_executable(lirrup_tests
   lirrup_adpcm_decoder_test.cc
+  lirrup_e2e_sox_test.cc
+  lirrup_e2e_stream_test.cc
+  lirrup_e2e_tracks_test.cc
   lirrup_audio_header_test.cc
   lirrup_track_sizes_test.cc
 )
