@@ -1,6 +1,10 @@
-// The output goes straight into one buffer of Size bytes. Once that is full the stream
-// may still end without producing more; anything it does produce beyond that goes to a
-// small spare buffer and only proves the stream too long, so the buffer never grows.
+// A zlib stream is a 2-byte header, raw deflate data and the big-endian Adler-32 of the
+// content. The header is checked here as zlib checks it, the deflate data inflated by zlib
+// as raw deflate, and the check computed by our own faster Adler-32 (zlib's would take a
+// tenth of the inflate time). The output goes straight into one buffer of Size bytes.
+// Once that is full the stream may still end without producing more; anything it does
+// produce beyond that goes to a small spare buffer and only proves the stream too long,
+// so the buffer never grows.
 #include "inflate_entry.h"
 
 #include <zlib.h>
@@ -8,19 +12,37 @@
 #include <climits>
 #include <cstdint>
 
+#include "adler32.h"
+
 static const uint64_t kMaxDeflateRatio = 1032;
 
 bool CanInflateTo(uint64_t packedSize, uint64_t size) {
   return packedSize >= UINT64_MAX / kMaxDeflateRatio || size <= packedSize * kMaxDeflateRatio;
 }
 
+// CMF: method 8 (deflate) in the low nibble, window 2^(8 + info) with info at most 7;
+// FLG: makes CMF * 256 + FLG a multiple of 31, and bit 5 asks for a preset dictionary,
+// which an archive entry cannot supply.
+static bool IsZlibHeader(const unsigned char* header) {
+  unsigned cmf = header[0], flg = header[1];
+  return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && (cmf * 256 + flg) % 31 == 0 &&
+         (flg & 0x20) == 0;
+}
+
+static uint32_t LoadBigEndianU32(const unsigned char* bytes) {
+  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 |
+         uint32_t{bytes[3]};
+}
+
 bool InflateEntry(const TBuffer& stored, uint32_t size, TBuffer& content) {
   if (stored.Size > UINT_MAX || !CanInflateTo(stored.Size, size)) return false;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(stored.Data.get());
+  if (stored.Size < 2 || !IsZlibHeader(bytes)) return false;
   if (!AllocateBuffer(content, size)) return false;
   z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) return false;
-  stream.next_in = reinterpret_cast<Bytef*>(stored.Data.get());
-  stream.avail_in = static_cast<uInt>(stored.Size);
+  if (inflateInit2(&stream, -15) != Z_OK) return false;  // raw deflate, 32 KiB window
+  stream.next_in = const_cast<Bytef*>(bytes + 2);
+  stream.avail_in = static_cast<uInt>(stored.Size - 2);
   stream.next_out = reinterpret_cast<Bytef*>(content.Data.get());
   stream.avail_out = size;
 
@@ -39,6 +61,10 @@ bool InflateEntry(const TBuffer& stored, uint32_t size, TBuffer& content) {
     if (status != Z_OK) break;
   }
   bool filled = full || stream.avail_out == 0;
+  // The check value follows the deflate data; bytes after it are ignored.
+  bool checked = ended && filled && stream.avail_in >= 4 &&
+                 LoadBigEndianU32(stream.next_in) ==
+                     Adler32(1, reinterpret_cast<const unsigned char*>(content.Data.get()), size);
   inflateEnd(&stream);
-  return ended && filled;
+  return checked;
 }

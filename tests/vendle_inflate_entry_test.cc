@@ -49,6 +49,11 @@ TEST(InflateEntry, FailsForWrongSizesAndDamagedStreams) {
   damaged[stream.size() / 2] ^= 0x55;
   std::string badCheck = stream;
   badCheck.back() ^= 1;
+  // The same deflate data behind other headers: CMF 0x88 asks for a 64 KiB window, FLG
+  // 0x20 for a preset dictionary, and 0x78 0x9D fails the multiple-of-31 check.
+  std::string wideWindow = "\x88\x1C" + stream.substr(2);
+  std::string dictionary = "\x78\x20" + stream.substr(2);
+  std::string badHeaderCheck = "\x78\x9D" + stream.substr(2);
   const struct {
     const char* What;
     std::string Stored;
@@ -60,6 +65,12 @@ TEST(InflateEntry, FailsForWrongSizesAndDamagedStreams) {
       {"damaged data", damaged, size},
       {"wrong Adler-32", badCheck, size},
       {"stream cut before its end", stream.substr(0, stream.size() - 5), size},
+      {"check value missing", stream.substr(0, stream.size() - 4), size},
+      {"check value cut short", stream.substr(0, stream.size() - 1), size},
+      {"window beyond 32 KiB", wideWindow, size},
+      {"preset dictionary", dictionary, size},
+      {"header check", badHeaderCheck, size},
+      {"header only", stream.substr(0, 2), size},
       {"no zlib header", content, size},
       {"nothing stored", "", size},
   };

@@ -5,6 +5,7 @@ add_executable(vendle_tests
   vendle_e2e_output_test.cc
   vendle_e2e_support.cc
   limited_run.cc
+  vendle_adler32_test.cc
   vendle_hash_name_test.cc
   vendle_inflate_entry_test.cc
   vendle_mod_info_test.cc
