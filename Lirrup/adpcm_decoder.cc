@@ -7,43 +7,83 @@
 
 #include "little_endian.h"
 
-const int16_t kStepTable[kMaxStepIndex + 1] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
-    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
-    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
-    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
-    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
-    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
-    12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767,
+namespace {
+
+// DecodeNibble for every step index and code at once, so that a code costs two loads
+// instead of the arithmetic on the step index's path from one code to the next.
+struct TNibbleTables {
+  int32_t Difference[kMaxStepIndex + 1][16];
+  uint8_t NextIndex[kMaxStepIndex + 1][16];
 };
 
-const int8_t kIndexTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
+constexpr TNibbleTables MakeNibbleTables() {
+  TNibbleTables tables{};
+  for (int index = 0; index <= kMaxStepIndex; ++index)
+    for (unsigned code = 0; code < 16; ++code) {
+      tables.Difference[index][code] = NibbleDifference(index, code);
+      tables.NextIndex[index][code] = static_cast<uint8_t>(NextStepIndex(index, code));
+    }
+  return tables;
+}
+
+constexpr TNibbleTables kNibbleTables = MakeNibbleTables();
+
+// One channel of one block: its header, its data words and its places in the output.
+struct TLane {
+  const uint8_t* Header;
+  const uint8_t* Words;  // the first of 8 words, 4 * channels bytes apart
+  int16_t* Out;          // its first sample, channels samples apart
+};
+
+// Decodes `n` lanes side by side: the lanes share nothing, so the processor can run their
+// chains of step indexes, each one table load after the last, at the same time.
+template <unsigned n>
+void DecodeLanes(const TLane* lanes, size_t channels) {
+  int predictor[n], stepIndex[n];
+  for (unsigned k = 0; k < n; ++k) {
+    predictor[k] = static_cast<int16_t>(LoadU16(lanes[k].Header));
+    stepIndex[k] = lanes[k].Header[2] > kMaxStepIndex ? kMaxStepIndex : lanes[k].Header[2];
+    lanes[k].Out[0] = static_cast<int16_t>(predictor[k]);
+  }
+  size_t sample = 0;
+  for (unsigned group = 0; group < 8; ++group) {
+    uint32_t word[n];
+    for (unsigned k = 0; k < n; ++k) word[k] = LoadU32(lanes[k].Words + 4 * channels * group);
+    const unsigned codes = group < 7 ? 8 : 7;
+    for (unsigned i = 0; i < codes; ++i) {
+      sample += channels;
+      for (unsigned k = 0; k < n; ++k) {
+        unsigned code = word[k] & 0xF;
+        word[k] >>= 4;
+        int value = predictor[k] + kNibbleTables.Difference[stepIndex[k]][code];
+        predictor[k] = value < -32768 ? -32768 : value > 32767 ? 32767 : value;
+        stepIndex[k] = kNibbleTables.NextIndex[stepIndex[k]][code];
+        lanes[k].Out[sample] = static_cast<int16_t>(predictor[k]);
+      }
+    }
+  }
+}
+
+}  // namespace
 
 void DecodeBlocks(const uint8_t* source, size_t position, size_t blockCount, unsigned channels,
                   int16_t* destination) {
   const size_t blockBytes = size_t{channels} * kBlockBytesPerChannel;
-  const size_t stride = channels;  // distance between two samples of one channel
   const uint8_t* block = source + position;
+  // Every channel of every block is a lane of its own; they are decoded four at a time.
+  constexpr unsigned kWidth = 4;
+  TLane lanes[kWidth];
+  unsigned pending = 0;
   for (size_t b = 0; b < blockCount; ++b) {
-    // The channels of a block are independent of each other, so each is decoded whole
-    // in turn, straight into its interleaved places.
     for (unsigned c = 0; c < channels; ++c) {
-      const uint8_t* header = block + 4 * c;
-      int16_t predictor = static_cast<int16_t>(LoadU16(header));
-      int stepIndex = header[2] > kMaxStepIndex ? kMaxStepIndex : header[2];
-      int16_t* out = destination + c;
-      *out = predictor;
-      for (unsigned group = 0; group < 8; ++group) {
-        uint32_t word = LoadU32(block + 4 * (size_t{channels} * (group + 1) + c));
-        unsigned codes = group < 7 ? 8 : 7;
-        for (unsigned n = 0; n < codes; ++n, word >>= 4) {
-          DecodeNibble(predictor, stepIndex, word & 0xF);
-          out += stride;
-          *out = predictor;
-        }
+      lanes[pending++] = {block + 4 * c, block + 4 * (size_t{channels} + c), destination + c};
+      if (pending == kWidth) {
+        DecodeLanes<kWidth>(lanes, channels);
+        pending = 0;
       }
     }
     block += blockBytes;
-    destination += stride * kBlockFrames;
+    destination += size_t{channels} * kBlockFrames;
   }
+  for (unsigned k = 0; k < pending; ++k) DecodeLanes<1>(lanes + k, channels);
 }
