@@ -2,23 +2,50 @@
 // every track, with the WAV files written into the scratch directory. Every WAV file that
 // is complete (not cut at the file-size cap) must hold exactly what its header announces,
 // and the stream file itself must come through unchanged.
+//
+// What one input may cost is bounded here, not in the tool: a track whose clusters all lie
+// at one place (ClusterSize 0) is decoded again for every cluster its header claims, so a
+// few bytes can rightly ask for gigabytes of real samples. The file-size cap stops the
+// bytes but not the work of attempting every write, so inputs claiming more than
+// kMaxClaimedPcmBytes over all tracks are left out. Gigabytes of claimed silence under a
+// file-size limit are the fault tests' business.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "audio_header.h"
 #include "convert_stream.h"
 #include "platform.h"
 #include "scratch.h"
+#include "track_sizes.h"
 
 namespace fs = std::filesystem;
 
 static const char kStreamName[] = "IN.RWS";
+static const uint64_t kMaxClaimedPcmBytes = 64 << 20;
 
 static uint32_t LoadU32(const std::string& bytes, size_t offset) {
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + offset);
   return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
+}
+
+// The PCM bytes the header chunk (at offset 12, payload at 24) claims over all tracks; 0
+// when there is no header the tool would get that far with.
+static uint64_t ClaimedPcmBytes(const uint8_t* data, size_t size) {
+  if (size < 24) return 0;
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  uint64_t payloadSize = LoadU32(bytes, 16);
+  TDravelAudioHeader header;
+  if (payloadSize > size - 24 || !ParseAudioHeader(data + 24, payloadSize, header)) return 0;
+  uint64_t total = 0;
+  for (uint32_t t = 0; t < header.TrackCount; ++t) {
+    TTrackSizes sizes;
+    if (ComputeTrackSizes(header.TrackLayouts[t], header.TrackFormats[t], sizes))
+      total += sizes.PcmBytes;
+  }
+  return total;
 }
 
 static std::string ReadWhole(const std::string& path) {
@@ -45,6 +72,7 @@ static void CheckWaveFile(const fs::path& path) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (ClaimedPcmBytes(data, size) > kMaxClaimedPcmBytes) return 0;
   EnterScratch();
   if (!WriteScratchFile(kStreamName, data, size)) abort();
   {
