@@ -76,7 +76,8 @@ void DecodeBlocks(const uint8_t* source, size_t position, size_t blockCount, uns
   unsigned pending = 0;
   for (size_t b = 0; b < blockCount; ++b) {
     for (unsigned c = 0; c < channels; ++c) {
-      lanes[pending++] = {block + 4 * c, block + 4 * (size_t{channels} + c), destination + c};
+      lanes[pending++] = {block + 4 * size_t{c}, block + 4 * (size_t{channels} + c),
+                          destination + c};
       if (pending == kWidth) {
         DecodeLanes<kWidth>(lanes, channels);
         pending = 0;

@@ -45,7 +45,7 @@ void ConvertStream(TFile& file, const std::string&) {
     WriteLine("  audio header expected");
     return;
   }
-  uint64_t position = 2 * kChunkHeaderBytes;
+  uint64_t position = uint64_t{2} * kChunkHeaderBytes;  // after two chunk headers
   std::vector<uint8_t> headerPayload;
   TDravelAudioHeader header;
   if (!ReadPayload(file, position, chunk.ChunkSize, headerPayload) ||
