@@ -10,6 +10,7 @@
 #include "run_tool.h"
 #include "rws_writer.h"
 #include "temp_dir.h"
+#include "under_test.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ TEST(LirrupStream, IgnoresTheOuterSizeAndWhatFollowsTheData) {
 TEST(LirrupStream, WithoutArgumentsSaysSoAndNothingElse) {
   TTempDir dir;
   TRunResult run = RunTool(LIRRUP_UNDER_TEST, {}, dir.Path);
-  EXPECT_EQ(run.Output, "Incorrect number of parameters.\n");
+  EXPECT_EQ(run.Output, std::string("Incorrect number of parameters.") + kLineEnd);
   EXPECT_EQ(run.ExitStatus, 0);
 }
 
@@ -143,7 +144,7 @@ TEST(LirrupStream, GoesOnWithTheNextFileAfterABadOne) {
 TEST(LirrupStream, ReportsAMaskWithoutMatches) {
   TTempDir dir;
   TRunResult run = RunTool(LIRRUP_UNDER_TEST, {"*.RWS"}, dir.Path);
-  EXPECT_EQ(run.Output, "No matches for \"*.RWS\"\n");
+  EXPECT_EQ(run.Output, std::string("No matches for \"*.RWS\"") + kLineEnd);
   EXPECT_EQ(run.ExitStatus, 0);
 }
 

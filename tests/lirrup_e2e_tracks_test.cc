@@ -274,7 +274,7 @@ TEST(LirrupTracks, SkipsTracksItCannotConvert) {
 }
 
 TEST(LirrupTracks, ReportsAWriteErrorOnceAndGoesOn) {
-  if (kUnderWindows) GTEST_SKIP() << "needs a symlink to /dev/full";
+  // Under wine too: the link is a file whose writes fail as on a full disk.
   TTempDir dir;
   fs::create_symlink("/dev/full", dir / "Full.wav");
   TRwsStream stream;

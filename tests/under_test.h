@@ -8,3 +8,7 @@
 #endif
 
 constexpr bool kUnderWindows = TOOLS_UNDER_WINDOWS;
+
+// The end of one console line as the tools print it: the C runtime of the Windows build
+// writes standard output in text mode.
+constexpr const char* kLineEnd = kUnderWindows ? "\r\n" : "\n";

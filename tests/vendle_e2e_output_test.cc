@@ -46,7 +46,7 @@ TEST_F(VendleOutput, ReportsARegularFileWhereADirectoryMustGo) {
 }
 
 TEST_F(VendleOutput, ReportsAFullDisk) {
-  if (kUnderWindows) GTEST_SKIP() << "needs a symlink to /dev/full";
+  // Under wine too: the link is a file whose writes fail as on a full disk.
   fs::create_symlink("/dev/full", Dir / "full.bin");
   Write({"full.bin", "after.txt"});
   EXPECT_EQ(Run(), (TLines{"OUT.PAK", Listed(0), "    write error", Listed(1)}));

@@ -1,0 +1,240 @@
+// The platform layer on Windows: the system's own directory search, file handles with
+// share modes, the ANSI casing of the active code page and the version resource of an
+// executable. Every name is an ANSI byte string and goes to the -A functions unchanged.
+#include "platform.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+// Both tools expand `*` and `?` themselves, through the directory search; the C runtime
+// must hand the mask over as typed instead of globbing it into file names.
+extern "C" {
+int _dowildcard = 0;
+}
+
+static HANDLE AsHandle(const TFile& file) { return reinterpret_cast<HANDLE>(file.Handle); }
+
+static intptr_t FromHandle(HANDLE handle) { return reinterpret_cast<intptr_t>(handle); }
+
+TFile::TFile(TFile&& other) noexcept : Handle(other.Handle) { other.Handle = -1; }
+
+TFile& TFile::operator=(TFile&& other) noexcept {
+  if (this != &other) {
+    CloseFile(*this);
+    Handle = other.Handle;
+    other.Handle = -1;
+  }
+  return *this;
+}
+
+TFile::~TFile() { CloseFile(*this); }
+
+// A console program without interaction: a drive without a medium or a missing file must
+// fail the call that touched it, never stop the run with a dialog box.
+void PrepareProcess() { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
+
+bool IsPathDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+size_t DirectoryPrefixLength(const std::string& path) {
+  for (size_t i = path.size(); i > 0; --i)
+    if (IsPathDelimiter(path[i - 1])) return i;
+  return 0;
+}
+
+std::string NativePath(const std::string& path) { return path; }
+
+// The search attributes: read-only, hidden, system, volume label and archive. The search
+// itself returns every entry; one that carries a special attribute outside the set is left
+// out, and with this set that is the directory bit alone.
+static const DWORD kSearchAttributes = 0x2F;
+static const DWORD kVolumeLabel = 0x08;
+static const DWORD kExcludedAttributes =
+    ~kSearchAttributes &
+    (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | kVolumeLabel | FILE_ATTRIBUTE_DIRECTORY);
+
+std::vector<std::string> FindFiles(const std::string& mask) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(mask.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((found.dwFileAttributes & kExcludedAttributes) == 0) names.push_back(found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+bool OpenInputFile(const std::string& path, TOpenMode mode, TFile& file) {
+  CloseFile(file);
+  // Denying write keeps an archive from changing under its reader; a stream is read with
+  // the sharing that any other reader or writer may also have.
+  DWORD share = mode == omReadDenyWrite ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  file.Handle = FromHandle(handle);
+  return true;
+}
+
+static bool IsSameFile(HANDLE handle, const TFile& other) {
+  BY_HANDLE_FILE_INFORMATION a, b;
+  return GetFileInformationByHandle(handle, &a) && GetFileInformationByHandle(AsHandle(other), &b) &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+bool OpenOutputFile(const std::string& path, TFile& file, const TFile* input) {
+  CloseFile(file);
+  // Opened without truncating: the file is emptied only once it is known not to be the
+  // input that is being read. Others may read it meanwhile, but not write.
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (input && input->Handle != -1 && IsSameFile(handle, *input)) {
+    CloseHandle(handle);
+    return false;
+  }
+  // Devices such as NUL cannot be truncated and need not be; a disk file must be.
+  if (GetFileType(handle) == FILE_TYPE_DISK && !SetEndOfFile(handle)) {
+    CloseHandle(handle);
+    return false;
+  }
+  file.Handle = FromHandle(handle);
+  return true;
+}
+
+void CloseFile(TFile& file) {
+  if (file.Handle != -1) CloseHandle(AsHandle(file));
+  file.Handle = -1;
+}
+
+bool GetFileSize(const TFile& file, uint64_t& size) {
+  LARGE_INTEGER length;
+  if (!GetFileSizeEx(AsHandle(file), &length) || length.QuadPart < 0) return false;
+  size = static_cast<uint64_t>(length.QuadPart);
+  return true;
+}
+
+// ReadFile and WriteFile take at most a DWORD per call.
+static const size_t kMaxTransfer = 1u << 30;
+
+size_t ReadBytes(TFile& file, void* buffer, size_t count) {
+  char* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    DWORD got = 0;
+    DWORD want = static_cast<DWORD>(std::min(count - done, kMaxTransfer));
+    if (!ReadFile(AsHandle(file), out + done, want, &got, nullptr) || got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+static bool GetPosition(const TFile& file, LARGE_INTEGER& position) {
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  return SetFilePointerEx(AsHandle(file), zero, &position, FILE_CURRENT);
+}
+
+bool ReadBytesAt(const TFile& file, uint64_t offset, void* buffer, size_t count) {
+  // A positioned read moves the file pointer of a synchronous handle; put it back after.
+  LARGE_INTEGER position;
+  if (!GetPosition(file, position)) return false;
+  char* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < count) {
+    uint64_t at = offset + done;
+    if (at < offset || at > static_cast<uint64_t>(INT64_MAX)) {
+      ok = false;
+      break;
+    }
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD got = 0;
+    DWORD want = static_cast<DWORD>(std::min(count - done, kMaxTransfer));
+    ok = ReadFile(AsHandle(file), out + done, want, &got, &where) && got > 0;
+    done += got;
+  }
+  return SetFilePointerEx(AsHandle(file), position, nullptr, FILE_BEGIN) && ok;
+}
+
+bool SeekTo(TFile& file, uint64_t offset) {
+  if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(AsHandle(file), to, nullptr, FILE_BEGIN);
+}
+
+bool WriteBytes(TFile& file, const void* buffer, size_t count) {
+  const char* in = static_cast<const char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    DWORD put = 0;
+    DWORD want = static_cast<DWORD>(std::min(count - done, kMaxTransfer));
+    if (!WriteFile(AsHandle(file), in + done, want, &put, nullptr) || put == 0) return false;
+    done += put;
+  }
+  return true;
+}
+
+void CreateDirectoryChain(const std::string& directory) {
+  // Every prefix that ends before a separator, then the whole path. The parts that are
+  // no directory of their own ("C:", "\", a share) simply fail and are passed over.
+  for (size_t i = 1; i <= directory.size(); ++i) {
+    if (i < directory.size() && directory[i] != '\\' && directory[i] != '/') continue;
+    CreateDirectoryA(directory.substr(0, i).c_str(), nullptr);
+  }
+}
+
+// The casing of the active ANSI code page; the calls take a length, so zero bytes inside
+// the string are converted like any other.
+void AnsiUpperCase(std::string& text) {
+  if (!text.empty()) CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
+}
+
+void AnsiLowerCase(std::string& text) {
+  if (!text.empty()) CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+}
+
+uint32_t GetVersionRecordSize(const std::string& fileName) {
+  DWORD unused;
+  return GetFileVersionInfoSizeA(fileName.c_str(), &unused);
+}
+
+bool ReadVersionRecord(const std::string& fileName, std::vector<char>& record) {
+  DWORD size = GetVersionRecordSize(fileName);
+  if (size == 0) return false;
+  record.assign(size, '\0');
+  return GetFileVersionInfoA(fileName.c_str(), 0, size, record.data());
+}
+
+bool QueryVersionValue(const std::vector<char>& record, const std::string& subBlock,
+                       std::string& value) {
+  if (record.empty()) return false;
+  void* data = nullptr;
+  UINT length = 0;
+  // VerQueryValueA keeps the ANSI forms of the strings it hands out in the spare room of
+  // the block that GetFileVersionInfoA filled; the block itself is not changed otherwise.
+  if (!VerQueryValueA(const_cast<char*>(record.data()), subBlock.c_str(), &data, &length) ||
+      !data)
+    return false;
+  const char* bytes = static_cast<const char*>(data);
+  if (subBlock.rfind("\\StringFileInfo\\", 0) == 0) {
+    // A string value: its length counts characters with the closing zero.
+    value.assign(bytes, std::find(bytes, bytes + length, '\0'));
+  } else {
+    value.assign(bytes, length);
+  }
+  return true;
+}
+
+std::string GetOwnExecutablePath() {
+  char path[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  // A path that did not fit is cut off and would name another file.
+  if (length == 0 || length >= MAX_PATH) return "";
+  return std::string(path, length);
+}

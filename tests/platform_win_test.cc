@@ -1,0 +1,164 @@
+// The Windows platform layer under the walk: the system's directory search with its search
+// attributes, the drive colon as a delimiter, share modes, the same-file refusal of an
+// output, positioned reads and directory chains. Built and run only in the Windows build;
+// it sets file attributes through the system, which nothing else in the tests needs.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "byte_writer.h"
+#include "mask_walk.h"
+#include "platform.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::vector<std::string> gHandled;
+
+void RecordingHandler(TFile& file, const std::string& name) {
+  char head[16];
+  size_t got = ReadBytes(file, head, sizeof head);
+  gHandled.push_back(name + "=" + std::string(head, got));
+}
+
+// The walk's output lines and what its handler saw.
+std::pair<Lines, Lines> Walk(const std::string& mask, TPassedName passedName) {
+  gHandled.clear();
+  testing::internal::CaptureStdout();
+  WalkFileMask(mask, omReadDenyWrite, passedName, RecordingHandler);
+  fflush(stdout);
+  std::string output = testing::internal::GetCapturedStdout();
+  Lines lines;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    std::string line = output.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return {lines, gHandled};
+}
+
+TEST(PlatformWin, PathDelimitersIncludeTheDriveColon) {
+  const std::pair<const char*, size_t> rows[] = {
+      {"*.PAK", 0},           {"C:*.PAK", 2},        {"C:\\DATA\\*.PAK", 8},
+      {"data/sub/*.pak", 9},  {"\\\\host\\share\\*", 13}, {"a:b/c", 4},
+  };
+  for (const auto& [path, length] : rows) EXPECT_EQ(DirectoryPrefixLength(path), length) << path;
+  EXPECT_EQ(NativePath("data/sub\\x.pak"), "data/sub\\x.pak");
+}
+
+TEST(PlatformWin, SearchReportsFilesWhateverTheirAttributesButNoDirectories) {
+  TInTempDir here;
+  for (const char* name : {"plain.pak", "hidden.pak", "system.pak", "readonly.pak"})
+    ASSERT_TRUE(WriteFileBytes(name, name));
+  ASSERT_TRUE(SetFileAttributesA("hidden.pak", FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(SetFileAttributesA("system.pak", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(SetFileAttributesA("readonly.pak", FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(CreateDirectoryA("dir.pak", nullptr));
+  ASSERT_TRUE(CreateDirectoryA("hiddendir.pak", nullptr));
+  ASSERT_TRUE(SetFileAttributesA("hiddendir.pak", FILE_ATTRIBUTE_HIDDEN));
+  std::vector<std::string> found = FindFiles("*.PAK");
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (Lines{"hidden.pak", "plain.pak", "readonly.pak", "system.pak"}));
+  EXPECT_TRUE(FindFiles("*.dat").empty());
+  EXPECT_TRUE(FindFiles("missing\\*.pak").empty());
+  SetFileAttributesA("readonly.pak", FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(PlatformWin, DrivePrefixIsPrintedAndSearchedOnThatDrive) {
+  TInTempDir here;
+  fs::create_directories("data");
+  ASSERT_TRUE(WriteFileBytes("X.PAK", "x"));
+  ASSERT_TRUE(WriteFileBytes("data\\Y.PAK", "y"));
+  // "C:" names the current directory of drive C:, which is where the test runs.
+  std::string drive = fs::current_path().string().substr(0, 2);
+  ASSERT_EQ(drive[1], ':');
+  auto [lines, handled] = Walk(drive + "*.pak", pnFullPath);
+  EXPECT_EQ(lines, Lines{drive + "X.PAK"});
+  EXPECT_EQ(handled, Lines{drive + "X.PAK=x"});
+  std::tie(lines, handled) = Walk(drive + "data/*.pak", pnFoundName);
+  EXPECT_EQ(lines, Lines{drive + "data/Y.PAK"});
+  EXPECT_EQ(handled, Lines{"Y.PAK=y"});
+}
+
+TEST(PlatformWin, ArchiveOpenRefusesWritersStreamOpenDoesNot) {
+  TInTempDir here;
+  ASSERT_TRUE(WriteFileBytes("A.PAK", "archive"));
+  TFile input, output;
+  ASSERT_TRUE(OpenInputFile("A.PAK", omReadDenyWrite, input));
+  EXPECT_FALSE(OpenOutputFile("A.PAK", output));
+  CloseFile(input);
+  EXPECT_EQ(ReadFileBytes("A.PAK"), "archive");
+
+  ASSERT_TRUE(OpenInputFile("A.PAK", omRead, input));
+  // The same file is refused as the output of its own reader, through another path too...
+  EXPECT_FALSE(OpenOutputFile("a.pak", output, &input));
+  EXPECT_FALSE(OpenOutputFile(".\\A.PAK", output, &input));
+  EXPECT_EQ(ReadFileBytes("A.PAK"), "archive");
+  // ...but any other writer may open it.
+  EXPECT_TRUE(OpenOutputFile("A.PAK", output));
+  CloseFile(output);
+  EXPECT_EQ(ReadFileBytes("A.PAK"), "");
+}
+
+TEST(PlatformWin, OutputIsCreatedOrTruncated) {
+  TInTempDir here;
+  ASSERT_TRUE(WriteFileBytes("old.dat", "longer old content"));
+  fs::create_directories("dir");
+  TFile output;
+  ASSERT_TRUE(OpenOutputFile("old.dat", output));
+  ASSERT_TRUE(WriteBytes(output, "new", 3));
+  CloseFile(output);
+  EXPECT_EQ(ReadFileBytes("old.dat"), "new");
+  ASSERT_TRUE(OpenOutputFile("fresh.dat", output));
+  CloseFile(output);
+  EXPECT_TRUE(fs::exists("fresh.dat"));
+  EXPECT_FALSE(OpenOutputFile("dir", output));
+  EXPECT_FALSE(OpenOutputFile("missing\\x.dat", output));
+  EXPECT_EQ(output.Handle, -1);
+}
+
+TEST(PlatformWin, PositionedReadsLeaveThePositionAlone) {
+  TInTempDir here;
+  ASSERT_TRUE(WriteFileBytes("f.bin", "0123456789"));
+  TFile file;
+  ASSERT_TRUE(OpenInputFile("f.bin", omRead, file));
+  uint64_t size = 0;
+  ASSERT_TRUE(GetFileSize(file, size));
+  EXPECT_EQ(size, 10u);
+  char buffer[8] = {};
+  ASSERT_EQ(ReadBytes(file, buffer, 2), 2u);
+  ASSERT_TRUE(ReadBytesAt(file, 6, buffer, 4));
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  EXPECT_FALSE(ReadBytesAt(file, 8, buffer, 4));  // past the end
+  ASSERT_EQ(ReadBytes(file, buffer, 3), 3u);
+  EXPECT_EQ(std::string(buffer, 3), "234");
+  ASSERT_TRUE(SeekTo(file, 9));
+  EXPECT_EQ(ReadBytes(file, buffer, 8), 1u);
+  EXPECT_EQ(buffer[0], '9');
+}
+
+TEST(PlatformWin, DirectoryChainTakesBothSeparators) {
+  TInTempDir here;
+  CreateDirectoryChain("sound/fx\\loud");
+  EXPECT_TRUE(fs::is_directory("sound\\fx\\loud"));
+  CreateDirectoryChain("sound\\fx\\loud\\");  // existing parts and a trailing separator
+  EXPECT_TRUE(fs::is_directory("sound\\fx\\loud"));
+  // A file in the way: nothing below it can be made, and nothing is reported.
+  ASSERT_TRUE(WriteFileBytes("file", ""));
+  CreateDirectoryChain("file\\sub");
+  EXPECT_FALSE(fs::exists("file\\sub"));
+  std::string absolute = fs::current_path().string() + "\\abs\\dir";
+  CreateDirectoryChain(absolute);
+  EXPECT_TRUE(fs::is_directory("abs\\dir"));
+}
+
+}  // namespace

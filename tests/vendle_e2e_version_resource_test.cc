@@ -1,0 +1,33 @@
+// The banner of the Windows build: "/info" of Vendle.exe reads its VERSIONINFO resource,
+// and the same program linked without one prints the empty line. Built only for the
+// end-to-end run against the Windows build.
+#include <gtest/gtest.h>
+
+#include "run_tool.h"
+#include "temp_dir.h"
+
+namespace {
+
+using TLines = std::vector<std::string>;
+
+// Console lines keep the C runtime's text mode: each ends in CR LF.
+TEST(VersionResource, BannerComesFromTheResource) {
+  TTempDir dir;
+  TRunResult run = RunTool(VENDLE_UNDER_TEST, {"/info"}, dir.Path);
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(run.Output, EXPECTED_BANNER "\r\n");
+}
+
+TEST(VersionResource, ProgramWithoutResourcePrintsTheEmptyLine) {
+  TTempDir dir;
+  TRunResult run = RunTool(VENDLE_WITHOUT_VERSION_UNDER_TEST, {"/info"}, dir.Path);
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(run.Output, "\r\n");
+  // Otherwise it is the same program: the banner line, then the usage line.
+  run = RunTool(VENDLE_WITHOUT_VERSION_UNDER_TEST, {"/info", "/skipunknown"}, dir.Path);
+  EXPECT_EQ(Lines(run.Output),
+            (TLines{"", "Usage: Vendle <PAKFiles> [/names=<NameFile> [/skipunknown]] "
+                        "[/generatenames=<AdditionalNameFile>] [/info]"}));
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+# A native build of the end-to-end tests alone, driving the Windows build of the tools
+# through wine: VENDLE_UNDER_TEST and LIRRUP_UNDER_TEST name "wine <path>.exe", and
+# TOOLS_UNDER_WINDOWS lets the tests that cannot hold there skip themselves. The test
+# programs are the native ones, without their unit-test files (those run in the cross
+# build itself, see windows_unit_tests.cmake).
+
+set(VENDLE_WITHOUT_VERSION_UNDER_TEST "" CACHE STRING
+    "Command that runs the Windows build of Vendle that has no version resource")
+# The cross build was configured on its own, maybe from another commit: the script that
+# runs both passes the file version that went into the resource.
+set(VENDLE_EXPECTED_BANNER "Vendle ${PROJECT_VERSION} (${BUILD_TAG})" CACHE STRING
+    "The banner that the version resource of the Windows build holds")
+
+# Keeps the helper sources of a test program and its end-to-end files.
+function(keep_e2e_test_sources target)
+  get_target_property(sources ${target} SOURCES)
+  set(kept)
+  foreach(source IN LISTS sources)
+    get_filename_component(name ${source} NAME)
+    if(name MATCHES "^(vendle|lirrup)_e2e_" OR NOT name MATCHES "_test\\.cc$")
+      list(APPEND kept ${source})
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+endfunction()
+
+include(vendle_tests.cmake)
+include(lirrup_tests.cmake)
+keep_e2e_test_sources(vendle_tests)
+keep_e2e_test_sources(lirrup_tests)
+
+# The banner of /info comes from the version resource of Vendle.exe.
+target_sources(vendle_tests PRIVATE vendle_e2e_version_resource_test.cc)
+target_compile_definitions(vendle_tests PRIVATE
+  "VENDLE_WITHOUT_VERSION_UNDER_TEST=\"${VENDLE_WITHOUT_VERSION_UNDER_TEST}\""
+  "EXPECTED_BANNER=\"${VENDLE_EXPECTED_BANNER}\"")

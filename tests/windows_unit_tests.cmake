@@ -1,0 +1,54 @@
+# The cross build for Windows: the unit tests of pure code, in the same test programs as
+# the native build, run under wine by ctest (the toolchain's CROSSCOMPILING_EMULATOR).
+# A test program keeps the files named <tool>_<topic>_test.cc; the end-to-end files
+# (<tool>_e2e_<topic>_test.cc) drive the tools from a native build instead, see
+# windows_e2e_tests.cmake. Left out as well:
+#   mask_walk_test.cc  POSIX set-ups (symlinks, seteuid, file modes) and the POSIX order;
+#                      the Windows walk is pinned by platform_win_test.cc
+#   wildcard_test.cc   our own matcher, which the Windows build does not have: there the
+#                      directory search matches, with the system's rules ("*.*", short names)
+
+# GoogleTest from Debian's sources (package googletest), built with the cross compiler.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+
+add_library(test_support STATIC temp_dir.cc)
+target_include_directories(test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(test_support PUBLIC fixtures gtest gtest_main)
+
+add_executable(common_tests
+  casing_test.cc
+  platform_win_test.cc
+)
+target_link_libraries(common_tests PRIVATE common test_support)
+gtest_discover_tests(common_tests DISCOVERY_TIMEOUT 60)
+
+# Keeps the unit-test files of a test program; drops its end-to-end files and the
+# helpers they share (those run programs, which is POSIX test code).
+function(keep_unit_test_sources target)
+  get_target_property(sources ${target} SOURCES)
+  set(kept)
+  foreach(source IN LISTS sources)
+    get_filename_component(name ${source} NAME)
+    if(name MATCHES "_test\\.cc$" AND NOT name MATCHES "^(vendle|lirrup)_e2e_")
+      list(APPEND kept ${source})
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+endfunction()
+
+include(vendle_tests.cmake)
+include(lirrup_tests.cmake)
+keep_unit_test_sources(vendle_tests)
+keep_unit_test_sources(lirrup_tests)
+
+# Vendle's banner from a real version resource, carried by its own test program.
+add_custom_command(
+  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/version_probe_rc.o
+  COMMAND ${CMAKE_RC_COMPILER} -O coff -i ${CMAKE_CURRENT_SOURCE_DIR}/version_probe.rc
+          -o ${CMAKE_CURRENT_BINARY_DIR}/version_probe_rc.o
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/version_probe.rc)
+target_sources(vendle_tests PRIVATE vendle_mod_info_win_test.cc
+               ${CMAKE_CURRENT_BINARY_DIR}/version_probe_rc.o)
