@@ -98,27 +98,38 @@ bool OpenInputFile(const std::string& path, TOpenMode, TFile& file) {
   return true;
 }
 
-static bool IsSameFile(int fd, const TFile& other) {
-  struct stat a, b;
-  return fstat(fd, &a) == 0 && fstat(static_cast<int>(other.Handle), &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+static bool IsSameFile(const struct stat& info, const TFile& other) {
+  struct stat otherInfo;
+  return fstat(static_cast<int>(other.Handle), &otherInfo) == 0 &&
+         info.st_dev == otherInfo.st_dev && info.st_ino == otherInfo.st_ino;
 }
 
 bool OpenOutputFile(const std::string& path, TFile& file, const TFile* input) {
   CloseFile(file);
   int fd;
-  // Opened without O_TRUNC: the file is truncated only once it is known not to be the
-  // input that is being read.
+  // A file made by this very call is empty, regular and not the input: nothing to check.
+  do fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd >= 0) {
+    file.Handle = fd;
+    return true;
+  }
+  if (errno != EEXIST) return false;
+  // Something is there already (a file, a device, a symlink to either). Opened without
+  // O_TRUNC: it is truncated only once it is known not to be the input being read.
   do fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
-  if (input && input->Handle >= 0 && IsSameFile(fd, *input)) {
+  struct stat info;
+  if (fstat(fd, &info) != 0 || (input && input->Handle >= 0 && IsSameFile(info, *input))) {
     close(fd);
     return false;
   }
-  struct stat info;
-  // Devices such as /dev/full cannot be truncated and need not be; a regular file must be.
-  if (ftruncate(fd, 0) != 0 && (fstat(fd, &info) != 0 || S_ISREG(info.st_mode))) {
+  // Only a regular file with content is truncated. Devices such as /dev/full cannot be and
+  // need not be; and an empty file is left alone, because ext4
+  // takes a truncation to 0 as a file being replaced and starts writing its data out at
+  // close, which costs several times what the write itself does.
+  if (S_ISREG(info.st_mode) && info.st_size > 0 && ftruncate(fd, 0) != 0) {
     close(fd);
     return false;
   }
