@@ -7,6 +7,7 @@
 #include "convert_stream.h"
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "audio_header.h"
@@ -15,13 +16,18 @@
 #include "track_writer.h"
 
 // Reads the `size` payload bytes that follow the file position `position`. A size larger
-// than the rest of the file fails before anything is reserved for it.
+// than the rest of the file fails before anything is reserved for it, and so does one
+// that memory cannot hold.
 static bool ReadPayload(TFile& file, uint64_t& position, uint32_t size,
                         std::vector<uint8_t>& payload) {
   uint64_t fileSize;
   if (!GetFileSize(file, fileSize) || position > fileSize || size > fileSize - position)
     return false;
-  payload.resize(size);
+  try {
+    payload.resize(size);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   if (ReadBytes(file, payload.data(), size) != size) return false;
   position += size;
   return true;
