@@ -101,8 +101,8 @@ void ExtractTrack(const TDravelAudioHeader& header, const std::vector<uint8_t>& 
 
   // One buffer for the whole track: a cluster's worth of samples, or a bounded piece of
   // a cluster larger than that.
-  uint64_t bufferBlocks =
-      std::min(sizes.BlocksPerCluster, std::max<uint64_t>(1, kPieceSamples / sizes.BlockSamples));
+  uint64_t pieceBlocks = std::max<uint64_t>(1, kPieceSamples / sizes.BlockSamples);
+  uint64_t bufferBlocks = std::min(sizes.BlocksPerCluster, pieceBlocks);
   std::vector<int16_t> buffer(bufferBlocks * sizes.BlockSamples);
 
   const uint64_t stride = uint64_t{layout.ClusterSize} * header.TrackCount;

@@ -15,7 +15,8 @@ const int16_t kUnwritten = 12345;
 
 // Decodes every whole block of `blocks` after `position`; slots the decoder does not
 // write keep kUnwritten.
-std::vector<int16_t> Decode(const std::string& blocks, unsigned channels, size_t position = 0) {
+std::vector<int16_t> Decode(const std::string& blocks, unsigned channels,
+                            size_t position = 0) {
   size_t count = (blocks.size() - position) / (36 * channels);
   std::vector<int16_t> out(count * 64 * channels, kUnwritten);
   DecodeBlocks(reinterpret_cast<const uint8_t*>(blocks.data()), position, count, channels,
@@ -189,7 +190,8 @@ TEST(AdpcmDecoder, DecodesEachBlockAfreshFromPosition) {
   EXPECT_EQ(Decode(bytes, channels, 3), expected);
 }
 
-double SignalToNoiseDb(const std::vector<int16_t>& signal, const std::vector<int16_t>& decoded) {
+double SignalToNoiseDb(const std::vector<int16_t>& signal,
+                       const std::vector<int16_t>& decoded) {
   double power = 0, noise = 0;
   for (size_t i = 0; i < signal.size(); ++i) {
     double x = signal[i];

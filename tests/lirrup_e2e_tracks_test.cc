@@ -20,6 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const char kUnsupported[] = "      unsupported track format";
+const char kWriteError[] = "      write error";
+
 // Channel c of block b of a track holds Marker(base, b, c).
 int16_t Marker(int base, size_t b, unsigned c) {
   return static_cast<int16_t>(base + 10 * static_cast<int>(b) + static_cast<int>(c));
@@ -63,6 +66,14 @@ TRunResult Convert(const TTempDir& dir, const std::string& stream) {
   return RunTool(LIRRUP_UNDER_TEST, {"S.RWS"}, dir.Path);
 }
 
+// What converting S.RWS prints: its header line, the count of its tracks, then `below`.
+std::vector<std::string> StreamLines(unsigned tracks, const std::vector<std::string>& below) {
+  std::vector<std::string> lines = {"S.RWS"};
+  lines.push_back("  stream contains " + std::to_string(tracks) + " track(s):");
+  lines.insert(lines.end(), below.begin(), below.end());
+  return lines;
+}
+
 std::string TrackLine(const std::string& name, uint32_t rate, unsigned channels) {
   return "    \"" + name + "\" (" + std::to_string(rate) + " Hz, " + std::to_string(channels) +
          " channels)";
@@ -93,8 +104,7 @@ TEST(LirrupTracks, WritesMonoExampleOf6444Bytes) {
   TRwsStream stream;
   stream.Tracks = {Track("Example", 1, 22050, 36 * 20, MarkerBlocks(0, 50, 1))};
   TRunResult run = Convert(dir, RwsFile(stream));
-  EXPECT_EQ(Lines(run.Output), (std::vector<std::string>{"S.RWS", "  stream contains 1 track(s):",
-                                                         TrackLine("Example", 22050, 1)}));
+  EXPECT_EQ(Lines(run.Output), StreamLines(1, {TrackLine("Example", 22050, 1)}));
   EXPECT_EQ(fs::file_size(dir / "Example.wav"), 6444u);
   std::vector<int16_t> samples;
   AppendMarkers(samples, 0, 0, 50, 1);
@@ -116,9 +126,8 @@ TEST(LirrupTracks, CutsTracksOfDifferentLayoutsOutOfTheirTurns) {
   stream.Tracks = tracks;
   TRunResult run = Convert(dir, RwsFile(stream));
   EXPECT_EQ(Lines(run.Output),
-            (std::vector<std::string>{"S.RWS", "  stream contains 3 track(s):",
-                                      TrackLine("Intro", 44100, 2), TrackLine("Mono", 22050, 1),
-                                      TrackLine("Five", 32000, 5)}));
+            StreamLines(3, {TrackLine("Intro", 44100, 2), TrackLine("Mono", 22050, 1),
+                            TrackLine("Five", 32000, 5)}));
   std::vector<int16_t> intro, mono, five;
   AppendMarkers(intro, 1000, 0, 23, 2);
   AppendMarkers(mono, 2000, 0, 40, 1);
@@ -144,8 +153,7 @@ TEST(LirrupTracks, WritesSilenceForBlocksBeyondATruncatedPayload) {
   // its 11th block; the last cluster starts beyond the end.
   std::string data = AudioDataPayload(stream).substr(0, 720 + 360 + 10);
   TRunResult run = Convert(dir, RwsFile(stream, AudioHeaderPayload(stream), data));
-  EXPECT_EQ(Lines(run.Output), (std::vector<std::string>{"S.RWS", "  stream contains 1 track(s):",
-                                                         TrackLine("Cut", 22050, 1)}));
+  EXPECT_EQ(Lines(run.Output), StreamLines(1, {TrackLine("Cut", 22050, 1)}));
   std::vector<int16_t> samples;
   AppendMarkers(samples, 0, 0, 30, 1);
   AppendSilence(samples, 20, 1);
@@ -193,9 +201,7 @@ TEST(LirrupTracks, ClaimedSizesBeyondThePayloadFinishWithSilence) {
   TRunResult run = RunTool(LIRRUP_UNDER_TEST, {"S.RWS"}, dir.Path, "timeout 20");
   EXPECT_EQ(run.ExitStatus, 0);
   EXPECT_EQ(Lines(run.Output),
-            (std::vector<std::string>{"S.RWS", "  stream contains 2 track(s):",
-                                      TrackLine("Crumbs", 22050, 1),
-                                      TrackLine("Vast", 22050, 1)}));
+            StreamLines(2, {TrackLine("Crumbs", 22050, 1), TrackLine("Vast", 22050, 1)}));
   ExpectWav(dir / "Crumbs.wav", 1, 22050, {});
   std::vector<int16_t> samples;
   AppendMarkers(samples, 0, 0, 3, 1);
@@ -209,9 +215,8 @@ TEST(LirrupTracks, SecondTrackOfTheSameNameOverwritesTheFirst) {
   stream.Tracks = {Track("Same", 1, 22050, 36 * 4, MarkerBlocks(100, 9, 1)),
                    Track("Same", 2, 44100, 72 * 4, MarkerBlocks(200, 5, 2))};
   TRunResult run = Convert(dir, RwsFile(stream));
-  EXPECT_EQ(Lines(run.Output), (std::vector<std::string>{"S.RWS", "  stream contains 2 track(s):",
-                                                         TrackLine("Same", 22050, 1),
-                                                         TrackLine("Same", 44100, 2)}));
+  EXPECT_EQ(Lines(run.Output),
+            StreamLines(2, {TrackLine("Same", 22050, 1), TrackLine("Same", 44100, 2)}));
   std::vector<int16_t> samples;
   AppendMarkers(samples, 200, 0, 5, 2);
   ExpectWav(dir / "Same.wav", 2, 44100, samples);
@@ -228,17 +233,16 @@ TEST(LirrupTracks, WritesEveryFileIntoTheCurrentDirectory) {
   ASSERT_TRUE(WriteFileBytes(dir / "work/S.RWS", RwsFile(stream)));
   TRunResult run = RunTool(LIRRUP_UNDER_TEST, {"S.RWS"}, dir / "work");
   EXPECT_EQ(Lines(run.Output),
-            (std::vector<std::string>{"S.RWS", "  stream contains 4 track(s):",
-                                      TrackLine("music/Intro", 22050, 1),
-                                      TrackLine("a\\b\\Deep", 22050, 1),
-                                      TrackLine("../Up", 22050, 1),
-                                      TrackLine("c:Drive", 22050, 1)}));
+            StreamLines(4, {TrackLine("music/Intro", 22050, 1),
+                            TrackLine("a\\b\\Deep", 22050, 1), TrackLine("../Up", 22050, 1),
+                            TrackLine("c:Drive", 22050, 1)}));
   // On Windows the drive colon ends a directory part as well; on POSIX it is an ordinary
   // character.
   const char* drive = kUnderWindows ? "Drive.wav" : "c:Drive.wav";
   std::vector<std::string> written;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir / "work"))
-    if (entry.path().extension() == ".wav") written.push_back(entry.path().filename().string());
+    if (entry.path().extension() == ".wav")
+      written.push_back(entry.path().filename().string());
   std::sort(written.begin(), written.end());
   std::vector<std::string> expected = {"Deep.wav", "Intro.wav", "Up.wav", drive};
   std::sort(expected.begin(), expected.end());
@@ -260,11 +264,10 @@ TEST(LirrupTracks, SkipsTracksItCannotConvert) {
   stream.Tracks = {noChannels, noClusterData, tooLong, fine};
   TRunResult run = Convert(dir, RwsFile(stream));
   EXPECT_EQ(Lines(run.Output),
-            (std::vector<std::string>{
-                "S.RWS", "  stream contains 4 track(s):", TrackLine("NoChannels", 22050, 0),
-                "      unsupported track format", TrackLine("NoClusterData", 22050, 1),
-                "      unsupported track format", TrackLine("TooLong", 22050, 1),
-                "      unsupported track format", TrackLine("Fine", 22050, 1)}));
+            StreamLines(4, {TrackLine("NoChannels", 22050, 0), kUnsupported,
+                            TrackLine("NoClusterData", 22050, 1), kUnsupported,
+                            TrackLine("TooLong", 22050, 1), kUnsupported,
+                            TrackLine("Fine", 22050, 1)}));
   EXPECT_FALSE(fs::exists(dir / "NoChannels.wav"));
   EXPECT_FALSE(fs::exists(dir / "NoClusterData.wav"));
   EXPECT_FALSE(fs::exists(dir / "TooLong.wav"));
@@ -281,10 +284,8 @@ TEST(LirrupTracks, ReportsAWriteErrorOnceAndGoesOn) {
   stream.Tracks = {Track("Full", 1, 22050, 36 * 2, MarkerBlocks(0, 7, 1)),
                    Track("After", 1, 22050, 36 * 2, MarkerBlocks(100, 3, 1))};
   TRunResult run = Convert(dir, RwsFile(stream));
-  EXPECT_EQ(Lines(run.Output),
-            (std::vector<std::string>{"S.RWS", "  stream contains 2 track(s):",
-                                      TrackLine("Full", 22050, 1), "      write error",
-                                      TrackLine("After", 22050, 1)}));
+  EXPECT_EQ(Lines(run.Output), StreamLines(2, {TrackLine("Full", 22050, 1), kWriteError,
+                                               TrackLine("After", 22050, 1)}));
   std::vector<int16_t> samples;
   AppendMarkers(samples, 100, 0, 3, 1);
   ExpectWav(dir / "After.wav", 1, 22050, samples);
@@ -297,10 +298,8 @@ TEST(LirrupTracks, ReportsAnOutputThatCannotBeCreated) {
   stream.Tracks = {Track("Taken", 1, 22050, 36, MarkerBlocks(0, 2, 1)),
                    Track("Free", 1, 22050, 36, MarkerBlocks(100, 2, 1))};
   TRunResult run = Convert(dir, RwsFile(stream));
-  EXPECT_EQ(Lines(run.Output),
-            (std::vector<std::string>{"S.RWS", "  stream contains 2 track(s):",
-                                      TrackLine("Taken", 22050, 1), "      write error",
-                                      TrackLine("Free", 22050, 1)}));
+  EXPECT_EQ(Lines(run.Output), StreamLines(2, {TrackLine("Taken", 22050, 1), kWriteError,
+                                               TrackLine("Free", 22050, 1)}));
   EXPECT_TRUE(fs::is_directory(dir / "Taken.wav"));
   EXPECT_TRUE(fs::exists(dir / "Free.wav"));
 }
@@ -314,7 +313,7 @@ TEST(LirrupTracks, NeverOverwritesTheStreamItReads) {
   TRunResult run = RunTool(LIRRUP_UNDER_TEST, {"Self.wav"}, dir.Path);
   EXPECT_EQ(Lines(run.Output),
             (std::vector<std::string>{"Self.wav", "  stream contains 1 track(s):",
-                                      TrackLine("Self", 22050, 1), "      write error"}));
+                                      TrackLine("Self", 22050, 1), kWriteError}));
   EXPECT_EQ(ReadFileBytes(dir / "Self.wav"), bytes);
 }
 
