@@ -3,18 +3,14 @@
 // allocation each, which keeps a million-line name file small and quick to load.
 #include "name_table.h"
 
+#include <new>
+
 #include "console.h"
 #include "hash_name.h"
 #include "name_file.h"
 #include "platform.h"
 
-bool LoadNameFile(const std::string& path, TNameTable& table) {
-  table = TNameTable();
-  TFile file;
-  if (!OpenInputFile(path, omRead, file)) {
-    WriteLine("error: cannot read name file");
-    return false;
-  }
+static bool ReadNameTable(TFile& file, TNameTable& table) {
   TNameFileReader reader;
   std::string line;
   size_t lineCount = 0;
@@ -22,15 +18,29 @@ bool LoadNameFile(const std::string& path, TNameTable& table) {
   while (ReadNameLine(reader, line)) ++lineCount;
   table.Index.reserve(lineCount);
 
-  if (!SeekTo(file, 0)) {
-    WriteLine("error: cannot read name file");
-    return false;
-  }
+  if (!SeekTo(file, 0)) return false;
   StartNameFileReader(reader, file);
   while (ReadNameLine(reader, line)) {
     TNameSpan span{table.Text.size(), line.size()};
     table.Text += line;
     table.Index.insert_or_assign(HashName(NormaliseName(line)), span);
+  }
+  return true;
+}
+
+bool LoadNameFile(const std::string& path, TNameTable& table) {
+  table = TNameTable();
+  TFile file;
+  bool loaded = OpenInputFile(path, omRead, file);
+  try {
+    loaded = loaded && ReadNameTable(file, table);
+  } catch (const std::bad_alloc&) {
+    loaded = false;  // a table that memory cannot hold counts as a file that cannot be read
+  }
+  if (!loaded) {
+    table = TNameTable();
+    WriteLine("error: cannot read name file");
+    return false;
   }
   CloseFile(file);
   return true;

@@ -4,15 +4,11 @@
 
 #include "run_tool.h"
 
-// A tool built with AddressSanitizer reserves terabytes of address space for its shadow
-// memory and cannot start under `ulimit -v`; the sanitizer's own limits hold it to 1 GiB
-// instead. The tools under test are built with the flags of the tests.
-#if defined(__SANITIZE_ADDRESS__)
-static const char kMemoryLimit[] =
-    "ASAN_OPTIONS=hard_rss_limit_mb=1024:max_allocation_size_mb=1024:allocator_may_return_null=1 ";
-#else
-static const char kMemoryLimit[] = "ulimit -v 1048576; ";
-#endif
+// A tool built with AddressSanitizer is held to 1 GiB by the sanitizer's own limits.
+static const char* const kMemoryLimit =
+    kToolsUnderAsan
+        ? "ASAN_OPTIONS=hard_rss_limit_mb=1024:max_allocation_size_mb=1024:allocator_may_return_null=1 "
+        : "ulimit -v 1048576; ";
 
 static const char kTimeLimit[] = "timeout 60 ";
 static const char kPeakTag[] = "peak-kib ";

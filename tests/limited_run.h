@@ -6,6 +6,16 @@
 #include <string>
 #include <vector>
 
+// The tools under test are built with the flags of the tests: with AddressSanitizer when
+// these are. Such a tool reserves terabytes of address space for its shadow memory, so it
+// cannot start under `ulimit -v`, and it ends the process when an allocation fails
+// instead of throwing.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kToolsUnderAsan = true;
+#else
+constexpr bool kToolsUnderAsan = false;
+#endif
+
 struct TLimitedRun {
   std::vector<std::string> Lines;  // what the tool printed, without the measurement
   int ExitStatus = -1;             // 124 when the time limit ended it

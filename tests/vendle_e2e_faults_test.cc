@@ -149,6 +149,21 @@ TEST(VendleFaults, StopsWhenTheNameFileCannotBeReadASecondTime) {
   EXPECT_FALSE(fs::exists(dir / "a.txt"));
 }
 
+// A name table that memory cannot hold counts as a name file that cannot be read: the
+// message, not a process ended by an allocation that failed.
+TEST(VendleFaults, StopsWhenTheNameTableDoesNotFitInMemory) {
+  if (kUnderWindows) GTEST_SKIP() << "needs ulimit -v";
+  if (kToolsUnderAsan) GTEST_SKIP() << "needs a tool without AddressSanitizer; scripts/test-release.sh runs it";
+  TTempDir dir;
+  ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", BuildPak({PakEntry("a.txt", "a", false)})));
+  // 40 Mi empty lines: room for as many entries is reserved before any is stored, more
+  // than the 256 MiB the tool may have.
+  ASSERT_TRUE(WriteFileBytes(dir / "names.txt", std::string(40 << 20, '\n')));
+  EXPECT_EQ(RunVendle(dir.Path, {"A.PAK", "/names=names.txt"}, "ulimit -v 262144;"),
+            TLines{"error: cannot read name file"});
+  EXPECT_FALSE(fs::exists(dir / "a.txt"));
+}
+
 // Different names that end up as one output path: written in directory order, each over
 // the one before.
 TEST(VendleFaults, NamesThatMapToOneFileOverwriteInDirectoryOrder) {
