@@ -1,6 +1,7 @@
 // The operating system as both tools see it: directory search, input and output files,
 // directory chains, ANSI casing and the version record of an executable. platform_posix.cc
-// implements it for Linux; no other file includes operating-system headers.
+// implements it for Linux, platform_win.cc for Windows; no other file includes
+// operating-system headers.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,7 @@
 
 // An open file. It is closed when it goes out of scope, so an early return never leaks it.
 struct TFile {
-  intptr_t Handle = -1;  // a descriptor on POSIX
+  intptr_t Handle = -1;  // a descriptor on POSIX, a HANDLE on Windows
 
   TFile() = default;
   TFile(const TFile&) = delete;
@@ -26,18 +27,20 @@ enum TOpenMode {
 };
 
 // Called once at the start of each program: a write past the file-size limit must fail
-// like any other write instead of ending the process.
+// like any other write instead of ending the process; on Windows a drive without a medium
+// must fail its call instead of asking with a dialog box.
 void PrepareProcess();
 
-// True for the characters that end a directory part: "/" and "\" on POSIX, where ":" is
-// an ordinary file-name character.
+// True for the characters that end a directory part: "/" and "\", and on Windows the
+// drive colon ":" too; on POSIX ":" is an ordinary file-name character.
 bool IsPathDelimiter(char c);
 
 // Length of the directory prefix of `path`: everything up to and including its last
 // path delimiter, 0 when it holds none.
 size_t DirectoryPrefixLength(const std::string& path);
 
-// `path` as the file system wants it: on POSIX every "\" becomes "/".
+// `path` as the file system wants it: on POSIX every "\" becomes "/"; Windows takes it
+// as it is.
 std::string NativePath(const std::string& path);
 
 // The files matching `mask` (a directory prefix, then a last component with `*` and `?`),
