@@ -3,6 +3,9 @@
 //     gives, whatever the chunk size, so no rule (CR LF, stray CR, 0x1A at the start of or
 //     inside a line) depends on where a chunk ends.
 //   - The table holds, for every hash, the last line with that hash.
+//   - Every line taken as an output name either is refused or becomes a relative path
+//     with "/" separators, no ".." component and no NUL byte.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include "hash_name.h"
 #include "name_file.h"
 #include "name_table.h"
+#include "output_name.h"
 #include "platform.h"
 #include "scratch.h"
 
@@ -36,6 +40,22 @@ static std::vector<std::string> ExpectedLines(const uint8_t* data, size_t size) 
     ++i;
   }
   return lines;
+}
+
+static void CheckOutputPath(const std::string& name) {
+  std::string path;
+  if (!MakeOutputPath(name, path)) return;
+  bool safe = (path.empty() || path[0] != '/') && path.find('\\') == std::string::npos &&
+              path.find('\0') == std::string::npos;
+  for (size_t begin = 0; safe && begin <= path.size();) {
+    size_t end = std::min(path.find('/', begin), path.size());
+    safe = path.compare(begin, end - begin, "..") != 0;
+    begin = end + 1;
+  }
+  if (!safe) {
+    fprintf(stderr, "output name accepted as an unsafe path: %s\n", path.c_str());
+    abort();
+  }
 }
 
 static std::vector<std::string> ReadAllLines(size_t chunkSize) {
@@ -65,7 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TNameTable table;
   if (!LoadNameFile("names.txt", table)) abort();
   std::map<uint32_t, std::string> expected;
-  for (const std::string& line : lines) expected[HashName(NormaliseName(line))] = line;
+  for (const std::string& line : lines) {
+    expected[HashName(NormaliseName(line))] = line;
+    CheckOutputPath(line);
+  }
   for (const auto& [hash, line] : expected) {
     if (LookupName(table, hash) != line) {
       fprintf(stderr, "hash %08X: the table does not hold the last line with it\n", hash);
