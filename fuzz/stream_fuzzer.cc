@@ -24,7 +24,7 @@
 namespace fs = std::filesystem;
 
 static const char kStreamName[] = "IN.RWS";
-static const uint64_t kMaxClaimedPcmBytes = 64 << 20;
+static const uint64_t kMaxClaimedPcmBytes = 8 << 20;
 
 static uint32_t LoadU32(const std::string& bytes, size_t offset) {
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + offset);
