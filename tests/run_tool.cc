@@ -18,9 +18,13 @@ static std::string ShellQuote(const std::string& text) {
 TRunResult RunTool(const std::string& command, const std::vector<std::string>& args,
                    const std::string& workingDirectory, const std::string& shellPrefix) {
   // `command` is shell text on purpose: it may be "wine /path/Vendle.exe".
-  std::string line = "cd " + ShellQuote(workingDirectory) + " && " + shellPrefix + " " +
-                     command;
-  for (const std::string& arg : args) line += " " + ShellQuote(arg);
+  std::string line = "cd ";
+  line += ShellQuote(workingDirectory);
+  line += " && " + shellPrefix + " " + command;
+  for (const std::string& arg : args) {
+    line += ' ';
+    line += ShellQuote(arg);
+  }
   line += " </dev/null 2>&1";
   TRunResult result;
   FILE* pipe = popen(line.c_str(), "r");
