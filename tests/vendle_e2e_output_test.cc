@@ -55,7 +55,8 @@ TEST_F(VendleOutput, ReportsAFullDisk) {
 
 TEST_F(VendleOutput, ReportsAWritePastTheFileSizeLimit) {
   if (kUnderWindows) GTEST_SKIP() << "needs ulimit -f";
-  // The limit is 1024 bytes: the 8 KiB entry cannot be written, the small one after it can.
+  // The limit is one block of 512 bytes (sh counts ulimit -f in those): the 8 KiB entry
+  // cannot be written, the small one after it can.
   Write({"big.bin", "small.txt"}, {std::string(8192, 'b')});
   EXPECT_EQ(Run("ulimit -f 1;"), (TLines{"OUT.PAK", Listed(0), "    write error", Listed(1)}));
   EXPECT_EQ(ReadFileBytes(Dir / "small.txt"), "small.txt content");
