@@ -17,3 +17,19 @@ uint32_t HashName(const std::string& name) {
     hash = hash * 131u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
   return hash;
 }
+
+uint32_t HashNormalisedName(const std::string& name) {
+  // Every byte's normalised form, asked of the platform's casing once.
+  static const std::string normalForm = [] {
+    std::string bytes(256, '\0');
+    for (int b = 0; b < 256; ++b) bytes[b] = static_cast<char>(b);
+    return NormaliseName(bytes);
+  }();
+  uint32_t hash = 0;
+  for (char c : name) {
+    char normal = normalForm[static_cast<unsigned char>(c)];
+    hash = hash * 131u +
+           static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(normal)));
+  }
+  return hash;
+}

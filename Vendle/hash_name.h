@@ -10,3 +10,7 @@ std::string NormaliseName(const std::string& name);
 // h = h * 131 + b over the bytes of an already normalised name, each byte taken as a
 // signed 8-bit value, modulo 2^32.
 uint32_t HashName(const std::string& name);
+
+// HashName(NormaliseName(name)) in one pass, without building the normalised copy: the
+// loop of the name table, which hashes every line of a name file.
+uint32_t HashNormalisedName(const std::string& name);

@@ -1,8 +1,10 @@
-// Two passes over the file: the first counts the lines so the index is sized once, the
-// second hashes and stores them. The lines share one text block instead of one
-// allocation each, which keeps a million-line name file small and quick to load.
+// Two passes over the file: the first counts the lines and their bytes so that the index
+// and the text are sized once, the second hashes and stores them. The lines share one text
+// block and the index is one array, which keeps a million-line name file small and quick
+// to load.
 #include "name_table.h"
 
+#include <bit>
 #include <new>
 
 #include "console.h"
@@ -10,20 +12,65 @@
 #include "name_file.h"
 #include "platform.h"
 
+static size_t SlotOf(const TNameTable& table, uint32_t hash) {
+  // Fibonacci hashing: the top bits of the product, so that hashes differing only in their
+  // high bits still land apart.
+  int bits = std::countr_zero(table.Slots.size());
+  return bits == 0 ? 0 : static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+// The slot holding `hash`, or the free slot where it would go.
+static size_t FindSlot(const TNameTable& table, uint32_t hash) {
+  const size_t mask = table.Slots.size() - 1;
+  size_t i = SlotOf(table, hash);
+  while (table.Slots[i].Used && table.Slots[i].Hash != hash) i = (i + 1) & mask;
+  return i;
+}
+
+// Room for `count` lines at most three quarters full; the lines already stored move along.
+static void ReserveSlots(TNameTable& table, size_t count) {
+  size_t size = 1;
+  while (size / 4 * 3 < count + 1) size *= 2;
+  if (size <= table.Slots.size()) return;
+  std::vector<TNameSlot> old = std::move(table.Slots);
+  table.Slots.assign(size, TNameSlot{0, 0, 0, 0});
+  for (const TNameSlot& slot : old)
+    if (slot.Used) table.Slots[FindSlot(table, slot.Hash)] = slot;
+}
+
+static void StoreLine(TNameTable& table, uint32_t hash, const std::string& line) {
+  // The file may have grown since it was counted: the index grows with it.
+  if (table.Used + 1 > table.Slots.size() / 4 * 3) ReserveSlots(table, table.Used + 1);
+  TNameSlot& slot = table.Slots[FindSlot(table, hash)];
+  if (!slot.Used) ++table.Used;
+  slot = {table.Text.size(), line.size(), hash, 1};  // a later line replaces an earlier one
+  table.Text += line;
+}
+
+// Lines are hashed a batch at a time and their slots fetched ahead, so that the cache
+// misses of a large index overlap instead of following one another.
 static bool ReadNameTable(TFile& file, TNameTable& table) {
   TNameFileReader reader;
   std::string line;
-  size_t lineCount = 0;
+  size_t lineCount = 0, textSize = 0;
   StartNameFileReader(reader, file);
-  while (ReadNameLine(reader, line)) ++lineCount;
-  table.Index.reserve(lineCount);
+  while (ReadNameLine(reader, line)) ++lineCount, textSize += line.size();
+  ReserveSlots(table, lineCount);
+  table.Text.reserve(textSize);
 
   if (!SeekTo(file, 0)) return false;
   StartNameFileReader(reader, file);
-  while (ReadNameLine(reader, line)) {
-    TNameSpan span{table.Text.size(), line.size()};
-    table.Text += line;
-    table.Index.insert_or_assign(HashName(NormaliseName(line)), span);
+  constexpr size_t kBatch = 16;
+  std::string lines[kBatch];
+  uint32_t hashes[kBatch];
+  for (bool more = true; more;) {
+    size_t count = 0;
+    while (count < kBatch && (more = ReadNameLine(reader, lines[count]))) {
+      hashes[count] = HashNormalisedName(lines[count]);
+      __builtin_prefetch(&table.Slots[SlotOf(table, hashes[count])]);
+      ++count;
+    }
+    for (size_t i = 0; i < count; ++i) StoreLine(table, hashes[i], lines[i]);
   }
   return true;
 }
@@ -47,7 +94,7 @@ bool LoadNameFile(const std::string& path, TNameTable& table) {
 }
 
 std::string LookupName(const TNameTable& table, uint32_t hash) {
-  auto found = table.Index.find(hash);
-  if (found == table.Index.end()) return std::string();
-  return table.Text.substr(found->second.Offset, found->second.Length);
+  if (table.Slots.empty()) return std::string();
+  const TNameSlot& slot = table.Slots[FindSlot(table, hash)];
+  return slot.Used ? table.Text.substr(slot.Offset, slot.Length) : std::string();
 }

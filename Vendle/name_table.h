@@ -5,16 +5,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
-struct TNameSpan {
-  size_t Offset;
-  size_t Length;
+// One line of the name file under its hash. A slot with Used 0 is free.
+struct TNameSlot {
+  uint64_t Offset;  // of the line in Text
+  uint64_t Length;
+  uint32_t Hash;
+  uint32_t Used;
 };
 
+// An open-addressing index: a power-of-two array of slots, at most three quarters full,
+// probed linearly from a position mixed from the hash. A million names cost one array and
+// one text block instead of a million allocations, and a lookup touches one or two slots.
 struct TNameTable {
-  std::string Text;                                // the lines as read, one after the other
-  std::unordered_map<uint32_t, TNameSpan> Index;   // hash -> its line in Text
+  std::string Text;               // the lines as read, one after the other
+  std::vector<TNameSlot> Slots;   // hash -> its line in Text
+  size_t Used = 0;
 };
 
 // Builds `table` from the name file at `path`; when several lines share a hash the later

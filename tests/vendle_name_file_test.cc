@@ -99,6 +99,19 @@ TEST_F(NameTableTest, HashesALineCutBy0x1AAsCut) {
   EXPECT_EQ(Lookup("ef"), "ef");
 }
 
+TEST_F(NameTableTest, FindsEveryOneOfManyLines) {
+  // Enough lines for long probe runs in the index; every tenth name comes again later in
+  // another spelling with the same hash, which must replace the first.
+  auto name = [](int i) { return "dir" + std::to_string(i % 97) + "/n" + std::to_string(i); };
+  auto later = [](int i) { return "DIR" + std::to_string(i % 97) + "\\N" + std::to_string(i); };
+  std::string file;
+  for (int i = 0; i < 20000; ++i) file += name(i) + "\n";
+  for (int i = 0; i < 20000; i += 10) file += later(i) + "\n";
+  Load(file);
+  for (int i = 0; i < 20000; ++i) ASSERT_EQ(Lookup(name(i)), i % 10 == 0 ? later(i) : name(i));
+  for (int i = 20000; i < 20100; ++i) EXPECT_EQ(Lookup(name(i)), "");
+}
+
 TEST(NameTable, FailsForAMissingFile) {
   TTempDir dir;
   TNameTable table;
