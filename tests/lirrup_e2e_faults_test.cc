@@ -1,0 +1,200 @@
+// Lirrup against what users meet: streams whose every count, size and offset is hostile,
+// a file-size limit, and a stream rewritten by the run before the walk reaches it. Each
+// hostile stream runs under a memory and a time limit, and its peak memory must stay near
+// what the tool needs with no stream at all.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "adpcm_encoder.h"
+#include "byte_writer.h"
+#include "limited_run.h"
+#include "run_tool.h"
+#include "rws_writer.h"
+#include "temp_dir.h"
+#include "test_signal.h"
+#include "under_test.h"
+
+namespace fs = std::filesystem;
+using TLines = std::vector<std::string>;
+
+namespace {
+
+// One mono track "T" at 22050 Hz: four blocks of a sweep in two clusters of two blocks.
+std::string BaseStream() {
+  TRwsTrack track;
+  track.Name = "T";
+  track.ClusterDataSize = 2 * 36;
+  track.Data = EncodeAdpcmBlocks(SineSweep(22050, 256 / 22050.0, 200, 2000, 0.5, 1), 1);
+  TRwsStream stream;
+  stream.Tracks = {track};
+  return RwsFile(stream);
+}
+
+// Where the fields of BaseStream() lie: chunk sizes, then the header payload at 24.
+constexpr size_t kHeaderSizeAt = 16;
+constexpr size_t kTrackCountAt = 24 + 40;
+constexpr size_t kLayoutAt = 24 + 164;  // after the stream name, 48 bytes, the second name
+constexpr size_t kClusterSizeAt = kLayoutAt + 16, kClusterDataSizeAt = kLayoutAt + 32,
+                 kFirstClusterAt = kLayoutAt + 36;
+constexpr size_t kFormatAt = kLayoutAt + 40;
+constexpr size_t kSampleRateAt = kFormatAt, kDataSizeAt = kFormatAt + 8,
+                 kChannelsAt = kFormatAt + 13;
+constexpr size_t kDataSizeChunkAt = 24 + 284 + 4;
+constexpr uint32_t kPayloadBytes = 4 * 36;
+
+std::string With(std::string stream, size_t at, uint32_t value) {
+  SetU32(stream, at, value);
+  return stream;
+}
+
+std::string WithChannels(std::string stream, uint8_t channels) {
+  stream[kChannelsAt] = static_cast<char>(channels);
+  return stream;
+}
+
+TLines Listed(uint32_t rate = 22050, unsigned channels = 1) {
+  return {"  stream contains 1 track(s):", "    \"T\" (" + std::to_string(rate) + " Hz, " +
+                                               std::to_string(channels) + " channels)"};
+}
+
+TLines Plus(TLines lines, const std::string& line) {
+  lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+TEST(LirrupFaults, HostileLengthsGiveTheirMessageInBoundedMemoryAndTime) {
+  if (kUnderWindows) GTEST_SKIP() << "needs ulimit and /usr/bin/time";
+  if (!CanMeasurePeakMemory()) GTEST_SKIP() << "/usr/bin/time is not installed; ./test installs it";
+  const std::string base = BaseStream();
+  ASSERT_EQ(base.size(), 24 + 284 + 12 + kPayloadBytes);
+  const uint32_t headerToEnd = static_cast<uint32_t>(base.size()) - 24;
+  const TLines header = {"  invalid audio header"};
+  const TLines data = {"  invalid audio data"};
+  const TLines unsupported = Plus(Listed(), "      unsupported track format");
+  // sh counts `ulimit -f` in blocks of 512 bytes.
+  const long limit = 1024 * 512;
+  const long full = 44 + 4 * 64 * 2, empty = 44, none = -1;  // T.wav's size
+  const struct {
+    const char* Field;
+    std::string Stream;
+    TLines Expected;
+    long WavBytes;
+    std::string Prefix = "";
+  } cases[] = {
+      {"header ChunkSize 0", With(base, kHeaderSizeAt, 0), header, none},
+      {"header ChunkSize 1", With(base, kHeaderSizeAt, 1), header, none},
+      {"header ChunkSize max", With(base, kHeaderSizeAt, 0xFFFFFFFF), header, none},
+      {"header ChunkSize past the end", With(base, kHeaderSizeAt, headerToEnd + 1), header, none},
+      {"data ChunkSize 0", With(base, kDataSizeChunkAt, 0), Listed(), full},
+      {"data ChunkSize 1", With(base, kDataSizeChunkAt, 1), Listed(), full},
+      {"data ChunkSize max", With(base, kDataSizeChunkAt, 0xFFFFFFFF), data, none},
+      {"data ChunkSize past the end", With(base, kDataSizeChunkAt, kPayloadBytes + 1), data, none},
+      {"TrackCount 0", With(base, kTrackCountAt, 0), {"  stream contains 0 track(s):"}, none},
+      {"TrackCount 1", With(base, kTrackCountAt, 1), Listed(), full},
+      {"TrackCount max", With(base, kTrackCountAt, 0xFFFFFFFF), header, none},
+      {"TrackCount past the end", With(base, kTrackCountAt, 2), header, none},
+      {"ClusterSize 0", With(base, kClusterSizeAt, 0), Listed(), full},
+      {"ClusterSize 1", With(base, kClusterSizeAt, 1), Listed(), full},
+      {"ClusterSize max", With(base, kClusterSizeAt, 0xFFFFFFFF), Listed(), full},
+      {"ClusterDataSize 0", With(base, kClusterDataSizeAt, 0), unsupported, none},
+      {"ClusterDataSize 1", With(base, kClusterDataSizeAt, 1), Listed(), empty},
+      {"ClusterDataSize max", With(base, kClusterDataSizeAt, 0xFFFFFFFF), Listed(), full},
+      {"FirstClusterOffset 0", With(base, kFirstClusterAt, 0), Listed(), full},
+      {"FirstClusterOffset 1", With(base, kFirstClusterAt, 1), Listed(), full},
+      {"FirstClusterOffset max", With(base, kFirstClusterAt, 0xFFFFFFFF), Listed(), full},
+      {"FirstClusterOffset past the end", With(base, kFirstClusterAt, kPayloadBytes), Listed(),
+       full},
+      {"DataSize 0", With(base, kDataSizeAt, 0), Listed(), empty},
+      {"DataSize 1", With(base, kDataSizeAt, 1), Listed(), empty},
+      {"DataSize max", With(base, kDataSizeAt, 0xFFFFFFFF), unsupported, none},
+      {"DataSize past the end", With(base, kDataSizeAt, kPayloadBytes + 36), Listed(),
+       full + 64 * 2},
+      {"Channels 0", WithChannels(base, 0), Plus(Listed(22050, 0), "      unsupported track format"),
+       none},
+      {"Channels max", WithChannels(base, 255), Listed(22050, 255), empty},
+      {"SampleRate 0", With(base, kSampleRateAt, 0), Listed(0), full},
+      {"SampleRate max", With(base, kSampleRateAt, 0xFFFFFFFF), Listed(0xFFFFFFFF), full},
+      // 3.5 GB announced, nearly all of it silence beyond the payload, against the limit.
+      {"DataSize of gigabytes under a file-size limit", With(base, kDataSizeAt, 1000000000),
+       Plus(Listed(), "      write error"), limit, "ulimit -f 1024;"},
+  };
+  TTempDir dir;
+  TLimitedRun idle = RunLimited(LIRRUP_UNDER_TEST, {"NONE*.RWS"}, dir.Path);
+  ASSERT_EQ(idle.Lines, TLines{"No matches for \"NONE*.RWS\""});
+  ASSERT_GT(idle.PeakKiB, 0);
+  for (const auto& c : cases) {
+    fs::remove(dir / "T.wav");
+    ASSERT_TRUE(WriteFileBytes(dir / "S.RWS", c.Stream));
+    TLimitedRun run = RunLimited(LIRRUP_UNDER_TEST, {"S.RWS"}, dir.Path, c.Prefix);
+    TLines expected = {"S.RWS"};
+    expected.insert(expected.end(), c.Expected.begin(), c.Expected.end());
+    EXPECT_EQ(run.ExitStatus, 0) << c.Field;
+    EXPECT_EQ(run.Lines, expected) << c.Field;
+    long wavBytes = fs::exists(dir / "T.wav") ? static_cast<long>(fs::file_size(dir / "T.wav")) : -1;
+    EXPECT_EQ(wavBytes, c.WavBytes) << c.Field;
+    // The stream is a few hundred bytes; nothing it claims may cost more than a few MiB.
+    EXPECT_LE(run.PeakKiB, idle.PeakKiB + 4096) << c.Field;
+    printf("%-50s peak %ld KiB (without a stream %ld KiB)\n", c.Field, run.PeakKiB,
+           idle.PeakKiB);
+  }
+}
+
+// A limit on file size ends the write of one track, not the process: the next track is
+// written whole.
+TEST(LirrupFaults, ReportsAWritePastTheFileSizeLimitAndGoesOn) {
+  if (kUnderWindows) GTEST_SKIP() << "needs ulimit -f";
+  TTempDir dir;
+  TRwsTrack big;
+  big.Name = "Big";
+  big.Data = EncodeAdpcmBlocks(SineSweep(22050, 0.2, 100, 1000, 0.5, 1), 1);  // 8.8 KB of PCM
+  TRwsTrack small = big;
+  small.Name = "Small";
+  small.Data = big.Data.substr(0, 36);
+  TRwsStream stream;
+  stream.Tracks = {big, small};
+  ASSERT_TRUE(WriteFileBytes(dir / "S.RWS", RwsFile(stream)));
+  TRunResult run = RunTool(LIRRUP_UNDER_TEST, {"S.RWS"}, dir.Path, "ulimit -f 4;");
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(Lines(run.Output),
+            (TLines{"S.RWS", "  stream contains 2 track(s):", "    \"Big\" (22050 Hz, 1 channels)",
+                    "      write error", "    \"Small\" (22050 Hz, 1 channels)"}));
+  EXPECT_EQ(fs::file_size(dir / "Big.wav"), 4 * 512u);  // sh counts in blocks of 512 bytes
+  EXPECT_EQ(fs::file_size(dir / "Small.wav"), 44u + 64 * 2);
+}
+
+// The walk lists the files first and opens each in turn: a track of A.RWS written over
+// X.wav, which the mask also matched, leaves a WAV file there by the time it is opened.
+TEST(LirrupFaults, ReadsAStreamRewrittenAfterTheSearchAsItIsThen) {
+  TTempDir dir;
+  TRwsTrack track;
+  track.Name = "X";
+  track.Data = EncodeAdpcmBlocks(SineSweep(22050, 0.01, 100, 1000, 0.5, 1), 1);
+  TRwsStream stream;
+  stream.Tracks = {track};
+  ASSERT_TRUE(WriteFileBytes(dir / "A.RWS", RwsFile(stream)));
+  ASSERT_TRUE(WriteFileBytes(dir / "X.wav", RwsFile(stream)));
+  TRunResult run = RunTool(LIRRUP_UNDER_TEST, {"*"}, dir.Path);
+  EXPECT_EQ(Lines(run.Output),
+            (TLines{"A.RWS", "  stream contains 1 track(s):", "    \"X\" (22050 Hz, 1 channels)",
+                    "X.wav", "  not a valid or supported RWS file"}));
+  EXPECT_EQ(ReadFileBytes(dir / "X.wav").substr(0, 4), "RIFF");
+}
+
+// A data chunk that memory cannot hold counts as one that cannot be read: the message, not
+// a process ended by an allocation that failed.
+TEST(LirrupFaults, ReportsADataChunkThatMemoryCannotHold) {
+  if (kUnderWindows) GTEST_SKIP() << "needs ulimit -v";
+  if (kToolsUnderAsan) GTEST_SKIP() << "needs a tool without AddressSanitizer; scripts/test-release.sh runs it";
+  TTempDir dir;
+  const uint32_t dataBytes = 300 << 20;  // more than the 256 MiB the tool may have
+  std::string stream = With(BaseStream(), kDataSizeChunkAt, dataBytes);
+  ASSERT_TRUE(WriteFileBytes(dir / "S.RWS", stream));
+  // The file holds all of it, as a hole: the chunk is not short, only too big to hold.
+  fs::resize_file(dir / "S.RWS", kDataSizeChunkAt + 8 + dataBytes);
+  TRunResult run = RunTool(LIRRUP_UNDER_TEST, {"S.RWS"}, dir.Path, "ulimit -v 262144;");
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(Lines(run.Output), (TLines{"S.RWS", "  invalid audio data"}));
+}
