@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform.h"
+
 static bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool MakeOutputPath(const std::string& name, std::string& path) {
@@ -22,7 +24,7 @@ bool MakeOutputPath(const std::string& name, std::string& path) {
   for (size_t begin = 0; begin <= path.size();) {
     size_t end = path.find('/', begin);
     if (end == std::string::npos) end = path.size();
-    if (path.compare(begin, end - begin, "..") == 0) return false;
+    if (IsSpecialPathComponent(path.substr(begin, end - begin))) return false;
     begin = end + 1;
   }
   return true;

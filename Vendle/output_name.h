@@ -6,6 +6,7 @@
 
 // Turns a looked-up or generated name into a relative output path: "\" becomes "/", and
 // leading separators and drive prefixes such as "C:" are stripped. Returns false for a
-// name with a ".." component, which could climb out of the current directory, and for one
+// name with a ".." component, which could climb out of the current directory, or another
+// component the system reads specially (on Windows: device names such as NUL), and for one
 // holding a NUL byte, which the file system would read as a shorter path.
 bool MakeOutputPath(const std::string& name, std::string& path);

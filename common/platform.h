@@ -43,6 +43,12 @@ size_t DirectoryPrefixLength(const std::string& path);
 // as it is.
 std::string NativePath(const std::string& path);
 
+// True for one component of a relative path that the file system would not take as an
+// ordinary name below the current directory: ".." everywhere; on Windows also the forms
+// it reads as ".." (dots and trailing spaces, such as "..." or ".. ") and device names such
+// as "CON" or "com1.txt", which open a device instead of a file.
+bool IsSpecialPathComponent(const std::string& component);
+
 // The files matching `mask` (a directory prefix, then a last component with `*` and `?`),
 // as found names without directory, in the order a directory search delivers them. Never
 // lists directories. An unreadable directory or no match gives an empty list.

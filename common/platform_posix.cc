@@ -46,6 +46,8 @@ std::string NativePath(const std::string& path) {
   return native;
 }
 
+bool IsSpecialPathComponent(const std::string& component) { return component == ".."; }
+
 static bool IsRegularFile(const std::string& path) {
   struct stat info;
   // stat follows symlinks: a link to a file counts as that file, a link to a directory or

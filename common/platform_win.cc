@@ -44,6 +44,21 @@ size_t DirectoryPrefixLength(const std::string& path) {
 
 std::string NativePath(const std::string& path) { return path; }
 
+// Win32 path parsing drops trailing dots and spaces from a component, and it maps the
+// DOS device names to their devices in every directory, with any extension.
+bool IsSpecialPathComponent(const std::string& component) {
+  if (component.find_first_not_of(". ") == std::string::npos)
+    return std::count(component.begin(), component.end(), '.') >= 2;
+  std::string base = component.substr(0, component.find('.'));
+  base.erase(base.find_last_not_of(' ') + 1);
+  CharUpperBuffA(base.data(), static_cast<DWORD>(base.size()));
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (const char* device : kDevices)
+    if (base == device) return true;
+  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
 // The search attributes: read-only, hidden, system, volume label and archive. The search
 // itself returns every entry; one that carries a special attribute outside the set is left
 // out, and with this set that is the directory bit alone.

@@ -55,6 +55,18 @@ TEST(PlatformWin, PathDelimitersIncludeTheDriveColon) {
   EXPECT_EQ(NativePath("data/sub\\x.pak"), "data/sub\\x.pak");
 }
 
+TEST(PlatformWin, DotFormsAndDeviceNamesAreSpecialComponents) {
+  const std::pair<const char*, bool> rows[] = {
+      {"..", true},        {"...", true},       {".. ", true},        {". .", true},
+      {"CON", true},       {"nul.txt", true},   {"Com1", true},       {"lpt9.dat.x", true},
+      {"aux ", true},      {"CONOUT$", true},   {".", false},         {"a..", false},
+      {"..a", false},      {"CONSOLE", false},  {"COM0", false},      {"com10", false},
+      {"NULL.txt", false}, {"x.CON", false},    {"DATA.PAK_0A1B2C3D.dat", false},
+  };
+  for (const auto& [component, special] : rows)
+    EXPECT_EQ(IsSpecialPathComponent(component), special) << '"' << component << '"';
+}
+
 TEST(PlatformWin, SearchReportsFilesWhateverTheirAttributesButNoDirectories) {
   TInTempDir here;
   for (const char* name : {"plain.pak", "hidden.pak", "system.pak", "readonly.pak"})

@@ -3,6 +3,12 @@
 
 #include "output_name.h"
 
+#ifdef _WIN32
+constexpr bool kWindowsPaths = true;
+#else
+constexpr bool kWindowsPaths = false;
+#endif
+
 TEST(MakeOutputPath, KeepsOutputBelowTheCurrentDirectory) {
   const struct {
     std::string Name;
@@ -21,7 +27,10 @@ TEST(MakeOutputPath, KeepsOutputBelowTheCurrentDirectory) {
       {"1:x", true, "1:x"},
       {"a:b/c:d", true, "b/c:d"},
       {"./x", true, "./x"},
-      {"...", true, "..."},
+      // Windows reads "..." like ".." and "con.txt" as the console device.
+      {"...", !kWindowsPaths, "..."},
+      {"sub\\con.txt", !kWindowsPaths, "sub/con.txt"},
+      {"NUL", !kWindowsPaths, "NUL"},
       {"..a/b..", true, "..a/b.."},
       {"..", false, ""},
       {"..\\..\\x", false, ""},
