@@ -2,6 +2,7 @@
 // interleaving, blocks that share nothing, and a round trip through our own encoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -219,3 +220,62 @@ TEST(AdpcmDecoder, RoundTripOfSineSweepStaysCloseToTheInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plain form: every channel of every block alone, code by code through DecodeNibble.
+std::vector<int16_t> DecodeByNibbles(const std::string& bytes, unsigned channels,
+                                     size_t blockCount, int& clamps) {
+  std::vector<int16_t> out(blockCount * 64 * channels);
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  for (size_t b = 0; b < blockCount; ++b) {
+    const uint8_t* block = data + b * 36 * channels;
+    int16_t* samples = out.data() + b * 64 * channels;
+    for (unsigned c = 0; c < channels; ++c) {
+      int16_t predictor = static_cast<int16_t>(block[4 * c] | block[4 * c + 1] << 8);
+      int stepIndex = std::min<int>(block[4 * c + 2], kMaxStepIndex);
+      samples[c] = predictor;
+      for (unsigned n = 0; n < 63; ++n) {
+        const uint8_t* word = block + 4 * (channels * (n / 8 + 1) + c);
+        unsigned code = word[n % 8 / 2] >> (4 * (n % 2)) & 0xF;
+        int unclamped = predictor + NibbleDifference(stepIndex, code);
+        DecodeNibble(predictor, stepIndex, code);
+        if (unclamped != predictor) ++clamps;
+        samples[(n + 1) * channels + c] = predictor;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(AdpcmDecoder, AgreesWithThePlainFormOnRandomRuns) {
+  // Runs of every length against channel counts whose lanes fill the decoder's groups of
+  // four exactly, partly and across blocks; any start index, 89 to 255 included; loud
+  // starts and high indexes, so that the predictor clamps at both ends.
+  std::mt19937 random(2024);
+  int clamps = 0;
+  for (unsigned channels : {1u, 2u, 3u, 5u, 8u}) {
+    for (size_t blockCount : {1u, 2u, 3u, 4u, 5u, 7u, 16u}) {
+      std::string bytes;
+      for (size_t b = 0; b < blockCount; ++b) {
+        std::vector<TRawChannelBlock> block(channels);
+        for (TRawChannelBlock& channel : block) {
+          channel.First = static_cast<int16_t>(random());
+          channel.StepIndex = static_cast<uint8_t>(random() % 2 ? random() : 60 + random() % 40);
+          for (uint32_t& word : channel.Words) word = static_cast<uint32_t>(random());
+        }
+        PutRawAdpcmBlock(bytes, block);
+      }
+      std::vector<int16_t> expected = DecodeByNibbles(bytes, channels, blockCount, clamps);
+      std::vector<int16_t> out(expected.size() + 1, kUnwritten);
+      DecodeBlocks(reinterpret_cast<const uint8_t*>(bytes.data()), 0, blockCount, channels,
+                   out.data());
+      EXPECT_EQ(out.back(), kUnwritten) << "wrote past the run";
+      out.pop_back();
+      ASSERT_EQ(out, expected) << channels << " channels, " << blockCount << " blocks";
+    }
+  }
+  EXPECT_GT(clamps, 1000) << "the runs should clamp often";
+}
