@@ -88,9 +88,12 @@ time_group() {
   local args=() spec
   for spec in "$@"; do args+=(-n "${spec%%|*}" "cd '$out' && ${spec#*|}"); done
   echo "== $name"
-  hyperfine --style basic --warmup "$warmup" --runs "$group_runs" \
+  if ! hyperfine --style basic --warmup "$warmup" --runs "$group_runs" \
     --prepare "rm -rf '$out' && mkdir '$out'" --export-csv "$results/$name.csv" \
-    "${args[@]}" >"$results/$name.log"
+    "${args[@]}" >"$results/$name.log" 2>&1; then
+    cat "$results/$name.log"
+    exit 1
+  fi
   for spec in "$@"; do
     rm -rf "$out" && mkdir "$out"
     (cd "$out" && /usr/bin/time -f %M -o "$results/rss" sh -c "${spec#*|}" >/dev/null)
