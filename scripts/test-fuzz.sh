@@ -31,11 +31,13 @@ mkdir -p "$build/logs" "$build/findings"
 "$build/make_seeds" "$build/seeds"
 
 # A finding's input is written to findings/; the tools' outputs go to each target's
-# scratch directory, below TMPDIR: memory, where there is a writable one, since every
-# input creates and removes files.
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
-  export TMPDIR=/dev/shm
-fi
+# scratch directory, below a TMPDIR of this run's own: in memory, where there is a
+# writable one, since every input creates and removes files.
+base=${TMPDIR:-/tmp}
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; fi
+TMPDIR=$(mktemp -d "$base/test-fuzz.XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 options=(-timeout=10 -malloc_limit_mb=64 -rss_limit_mb=2048 -max_len=8192 -close_fd_mask=1
          -print_final_stats=1 "-artifact_prefix=$build/findings/")
 
