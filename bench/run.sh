@@ -49,8 +49,8 @@ ensure_packages cmake g++ make zlib1g-dev libgtest-dev time hyperfine libarchive
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 fi
-cmake --build "$build" -j8 --target Vendle Lirrup make_workload raw_inflate decode_speed \
-  >/dev/null
+cmake --build "$build" -j8 --target Vendle Lirrup make_workload raw_inflate write_floor \
+  decode_speed >/dev/null
 vendle=$build/Vendle/Vendle
 lirrup=$build/Lirrup/Lirrup
 
@@ -140,7 +140,8 @@ time_group game_stored "$runs" \
   "Vendle|$vendle $g/GAME_S.PAK /names=$g/names.txt" \
   "tar -xf|tar -xf $g/game.tar" \
   "bsdtar -xf|bsdtar -xf $g/game.tar" \
-  "cp -r|cp -r $g/files/. ."
+  "cp -r|cp -r $g/files/. ." \
+  "write floor|$build/bench/write_floor $g/GAME_S.PAK $g/names.txt"
 time_group small_zlib "$runs" \
   "Vendle|$vendle $s/SMALL_Z.PAK /names=$s/names.txt" \
   "raw inflate|$build/bench/raw_inflate $s/SMALL_Z.PAK" \
@@ -150,7 +151,8 @@ time_group small_stored "$runs" \
   "Vendle|$vendle $s/SMALL_S.PAK /names=$s/names.txt" \
   "tar -xf|tar -xf $s/small.tar" \
   "bsdtar -xf|bsdtar -xf $s/small.tar" \
-  "cp -r|cp -r $s/files/. ."
+  "cp -r|cp -r $s/files/. ." \
+  "write floor|$build/bench/write_floor $s/SMALL_S.PAK $s/names.txt"
 time_group names "$runs" \
   "Vendle no names|$vendle $g/GAME_Z.PAK" \
   "Vendle 1M names|$vendle $g/GAME_Z.PAK /names=$g/names_1m.txt"
@@ -206,6 +208,7 @@ FNR == 1 { next }
   order[++rows] = g "/" label
 }
 function ratio(g, a, b) { return median[g "/" a] / median[g "/" b] }
+function info(what, value) { printf "| %s | %.2f | | for reference |\n", what, value }
 function target(what, value, limit, below) {
   verdict = (below ? value <= limit : value >= limit) && value == value ? "holds" : "MISSED"
   if (verdict == "MISSED") missed++
@@ -229,6 +232,8 @@ END {
   target("game zlib: Vendle / raw inflate", ratio("game_zlib", "Vendle", "raw inflate"), 1.3, 1)
   target("game stored: Vendle / cp -r", ratio("game_stored", "Vendle", "cp -r"), 1.1, 1)
   target("small stored: Vendle / tar", ratio("small_stored", "Vendle", "tar -xf"), 0.8, 1)
+  info("small stored: write floor / tar", ratio("small_stored", "write floor", "tar -xf"))
+  info("small stored: Vendle / write floor", ratio("small_stored", "Vendle", "write floor"))
   target("small zlib: Vendle / unzip", ratio("small_zlib", "Vendle", "unzip -q"), 0.8, 1)
   target("1M names: added time / run without", ratio("names", "Vendle 1M names",
     "Vendle no names") - 1, 0.5, 1)
