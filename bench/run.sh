@@ -140,8 +140,7 @@ time_group game_stored "$runs" \
   "Vendle|$vendle $g/GAME_S.PAK /names=$g/names.txt" \
   "tar -xf|tar -xf $g/game.tar" \
   "bsdtar -xf|bsdtar -xf $g/game.tar" \
-  "cp -r|cp -r $g/files/. ." \
-  "write floor|$build/bench/write_floor $g/GAME_S.PAK $g/names.txt"
+  "cp -r|cp -r $g/files/. ."
 time_group small_zlib "$runs" \
   "Vendle|$vendle $s/SMALL_Z.PAK /names=$s/names.txt" \
   "raw inflate|$build/bench/raw_inflate $s/SMALL_Z.PAK" \

@@ -1,7 +1,8 @@
-// The file system's floor for extracting a stored PAK archive: the archive read in one
-// piece, then for every entry its directory made once, its file created, written in one
-// write and closed. No listing, no name table, no per-entry read: what the extractor adds
-// above this loop is its own cost, the rest belongs to the file system.
+// The file system's floor for extracting a stored PAK archive of small entries: the
+// archive read in one piece (so keep it small), then for every entry its directory made
+// once, its file created, written in one write and closed. No listing, no name table, no
+// per-entry read: what the extractor adds above this loop is its own cost, the rest
+// belongs to the file system.
 //   write_floor ARCHIVE NAMES   (NAMES: the workload's name file, one line per entry, in
 //                                directory order)
 #include <cstdint>
