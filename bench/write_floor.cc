@@ -3,8 +3,8 @@
 // once, its file created, written in one write and closed. No listing, no name table, no
 // per-entry read: what the extractor adds above this loop is its own cost, the rest
 // belongs to the file system.
-//   write_floor ARCHIVE NAMES   (NAMES: the workload's name file, one line per entry, in
-//                                directory order)
+//   write_floor ARCHIVE NAMES   (NAMES: the workload's name file, one line per entry, in the
+//                                order of the archive's directory)
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
