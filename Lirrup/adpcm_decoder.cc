@@ -55,10 +55,10 @@ struct TBlockRun {
   const uint8_t* Block;
   int16_t* First;
   const uint8_t* Header(unsigned k) const {
-    return Block + kBlockBytesPerChannel * C * (k / C) + 4 * (k % C);
+    return Block + size_t{kBlockBytesPerChannel} * C * (k / C) + 4 * size_t{k % C};
   }
-  const uint8_t* Words(unsigned k) const { return Header(k) + 4 * C; }
-  int16_t* Out(unsigned k) const { return First + kBlockFrames * C * (k / C) + k % C; }
+  const uint8_t* Words(unsigned k) const { return Header(k) + size_t{4} * C; }
+  int16_t* Out(unsigned k) const { return First + size_t{kBlockFrames} * C * (k / C) + k % C; }
 };
 
 // Decodes `n` lanes side by side: the lanes share nothing, so the processor can run their
