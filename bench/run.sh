@@ -3,34 +3,42 @@
 # by side in one run, each command in a fresh output directory, and checks that our tools
 # wrote exactly what they should.
 #
-#   bench/run.sh [--runs N] [--work DIR] [--build DIR]   the full benchmark (a few minutes)
-#   bench/run.sh --smoke [--build DIR]                   a tiny workload, one run each
+#   bench/run.sh [--rounds R] [--runs N] [--work DIR] [--build DIR]
+#                                    the full benchmark (about ten minutes)
+#   bench/run.sh --smoke [--build DIR]   a tiny workload, one run each
 #
 # The workload (~1.3 GB) is generated once into the work directory (default
 # build/bench-work) and made again only when its generator changes. The table of medians,
 # min-max, ratios tool/peer and peak memory is printed at the end and kept in
 # WORK/results.md. The tools are single-threaded; nothing is pinned, so on a shared machine
-# the figures carry its noise: compare the ratios of one run, not absolute times.
+# the figures carry its noise: compare the ratios of one run, not absolute times. To keep a
+# burst of load from landing on one command only, every group runs in R rounds (default 3)
+# of N runs per command (default 3), and each command's figure is the median of its round
+# medians.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/ensure-packages.sh"
 
 smoke=0
-runs=5
+runs=3
+rounds=3
 work=""
 build=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --smoke) smoke=1 ;;
     --runs) runs=$2; shift ;;
+    --rounds) rounds=$2; shift ;;
     --work) work=$2; shift ;;
     --build) build=$2; shift ;;
-    *) echo "usage: bench/run.sh [--smoke] [--runs N] [--work DIR] [--build DIR]" >&2; exit 2 ;;
+    *) echo "usage: bench/run.sh [--smoke] [--rounds R] [--runs N] [--work DIR] [--build DIR]" >&2
+       exit 2 ;;
   esac
   shift
 done
 if [ $smoke = 1 ]; then
   runs=1
+  rounds=1
   warmup=0
   work=${work:-$root/build/bench-smoke}
 else
@@ -79,21 +87,23 @@ rm -rf "$results"
 mkdir -p "$results"
 failures=0
 
-# time_group NAME RUNS "label|command" ...: one hyperfine run of the commands side by side,
-# each run in a fresh $out; then each command once more under /usr/bin/time for its peak
-# memory, leaving its output in $out for check_output.
+# time_group NAME ROUNDS "label|command" ...: ROUNDS hyperfine runs of the commands side by
+# side, each run in a fresh $out; then each command once more under /usr/bin/time for its
+# peak memory, leaving its output in $out for check_output.
 time_group() {
-  local name=$1 group_runs=$2
+  local name=$1 group_rounds=$2
   shift 2
-  local args=() spec
+  local args=() spec round
   for spec in "$@"; do args+=(-n "${spec%%|*}" "cd '$out' && ${spec#*|}"); done
   echo "== $name"
-  if ! hyperfine --style basic --warmup "$warmup" --runs "$group_runs" \
-    --prepare "rm -rf '$out' && mkdir '$out'" --export-csv "$results/$name.csv" \
-    "${args[@]}" >"$results/$name.log" 2>&1; then
-    cat "$results/$name.log"
-    exit 1
-  fi
+  for round in $(seq "$group_rounds"); do
+    if ! hyperfine --style basic --warmup "$warmup" --runs "$runs" \
+      --prepare "rm -rf '$out' && mkdir '$out'" --export-csv "$results/$name.$round.csv" \
+      "${args[@]}" >"$results/$name.$round.log" 2>&1; then
+      cat "$results/$name.$round.log"
+      exit 1
+    fi
+  done
   for spec in "$@"; do
     rm -rf "$out" && mkdir "$out"
     (cd "$out" && /usr/bin/time -f %M -o "$results/rss" sh -c "${spec#*|}" >/dev/null)
@@ -131,39 +141,39 @@ ffmpeg_all() {
 
 g=$work/game
 s=$work/small
-time_group game_zlib "$runs" \
+time_group game_zlib "$rounds" \
   "Vendle|$vendle $g/GAME_Z.PAK /names=$g/names.txt" \
   "raw inflate|$build/bench/raw_inflate $g/GAME_Z.PAK" \
   "unzip -q|unzip -q $g/game.zip" \
   "bsdtar -xf|bsdtar -xf $g/game.zip"
-time_group game_stored "$runs" \
+time_group game_stored "$rounds" \
   "Vendle|$vendle $g/GAME_S.PAK /names=$g/names.txt" \
   "tar -xf|tar -xf $g/game.tar" \
   "bsdtar -xf|bsdtar -xf $g/game.tar" \
   "cp -r|cp -r $g/files/. ."
-time_group small_zlib "$runs" \
+time_group small_zlib "$rounds" \
   "Vendle|$vendle $s/SMALL_Z.PAK /names=$s/names.txt" \
   "raw inflate|$build/bench/raw_inflate $s/SMALL_Z.PAK" \
   "unzip -q|unzip -q $s/small.zip" \
   "bsdtar -xf|bsdtar -xf $s/small.zip"
-time_group small_stored "$runs" \
+time_group small_stored "$rounds" \
   "Vendle|$vendle $s/SMALL_S.PAK /names=$s/names.txt" \
   "tar -xf|tar -xf $s/small.tar" \
   "bsdtar -xf|bsdtar -xf $s/small.tar" \
   "cp -r|cp -r $s/files/. ." \
   "write floor|$build/bench/write_floor $s/SMALL_S.PAK $s/names.txt"
-time_group names "$runs" \
+time_group names "$rounds" \
   "Vendle no names|$vendle $g/GAME_Z.PAK" \
   "Vendle 1M names|$vendle $g/GAME_Z.PAK /names=$g/names_1m.txt"
-time_group audio_big "$runs" \
+time_group audio_big "$rounds" \
   "Lirrup|$lirrup $work/audio/BIG.RWS" \
   "sox|$(sox_all "$work/audio")" \
   "ffmpeg|$(ffmpeg_all "$work/audio")"
-time_group audio_small "$runs" \
+time_group audio_small "$rounds" \
   "Lirrup|$lirrup '$work/audio_small/*.RWS'" \
   "sox|$(sox_all "$work/audio_small")"
-# ffmpeg takes half a minute per run here: fewer runs, still side by side with sox.
-time_group audio_small_ffmpeg "$([ $smoke = 1 ] && echo 1 || echo 2)" \
+# ffmpeg takes half a minute per run here: one round, still side by side with sox.
+time_group audio_small_ffmpeg 1 \
   "sox|$(sox_all "$work/audio_small")" \
   "ffmpeg|$(ffmpeg_all "$work/audio_small")"
 
@@ -184,13 +194,23 @@ for f in "$work"/audio/*.RWS "$work"/audio_small/*.RWS; do
   [ "$size" -gt "$largest_chunk" ] && largest_chunk=$size
 done
 
-awk -F, -v results="$results" -v largest_entry="$largest_entry" \
-  -v largest_chunk="$largest_chunk" -v cores="$(nproc)" -v runs="$runs" -v smoke=$smoke -f - \
-  "$results"/rss.csv "$results"/game_zlib.csv "$results"/game_stored.csv \
-  "$results"/small_zlib.csv "$results"/small_stored.csv "$results"/names.csv \
-  "$results"/audio_big.csv "$results"/audio_small.csv "$results"/audio_small_ffmpeg.csv \
-  "$results"/decoder.log <<'AWK' | tee "$results.md"
-function group(file) { sub(/.*\//, "", file); sub(/\.csv$/, "", file); return file }
+groups="game_zlib game_stored small_zlib small_stored names audio_big audio_small
+  audio_small_ffmpeg"
+csvs=()
+for name in $groups; do csvs+=("$results/$name".*.csv); done
+awk -F, -v largest_entry="$largest_entry" -v largest_chunk="$largest_chunk" \
+  -v cores="$(nproc)" -v runs="$runs" -v rounds="$rounds" -v smoke=$smoke -f - \
+  "$results"/rss.csv "$results"/decoder.log "${csvs[@]}" <<'AWK' | tee "$results.md"
+function group(file) { sub(/.*\//, "", file); sub(/\.[0-9]+\.csv$/, "", file); return file }
+function median(key,   n, i, j, v, sorted) {
+  n = count[key]
+  for (i = 1; i <= n; i++) sorted[i] = medians[key, i]
+  for (i = 2; i <= n; i++)
+    for (j = i; j > 1 && sorted[j - 1] > sorted[j]; j--) {
+      v = sorted[j]; sorted[j] = sorted[j - 1]; sorted[j - 1] = v
+    }
+  return n % 2 ? sorted[(n + 1) / 2] : (sorted[n / 2] + sorted[n / 2 + 1]) / 2
+}
 FILENAME ~ /rss\.csv$/ { rss[$1 "/" $2] = $3; next }
 FILENAME ~ /decoder\.log$/ {
   # The slowest channel count is the figure held to the target.
@@ -202,25 +222,32 @@ FILENAME ~ /decoder\.log$/ {
 }
 FNR == 1 { next }
 {
-  g = group(FILENAME); label = $1; gsub(/"/, "", label)
-  median[g "/" label] = $4; low[g "/" label] = $7; high[g "/" label] = $8
-  order[++rows] = g "/" label
+  key = group(FILENAME) "/" $1; gsub(/"/, "", key)
+  if (!(key in count)) { order[++rows] = key; low[key] = $7; high[key] = $8 }
+  medians[key, ++count[key]] = $4
+  if ($7 < low[key]) low[key] = $7
+  if ($8 > high[key]) high[key] = $8
 }
-function ratio(g, a, b) { return median[g "/" a] / median[g "/" b] }
+END {
+  for (i = 1; i <= rows; i++) median_of[order[i]] = median(order[i])
+  report()
+}
+function ratio(g, a, b) { return median_of[g "/" a] / median_of[g "/" b] }
 function info(what, value) { printf "| %s | %.2f | | for reference |\n", what, value }
 function target(what, value, limit, below) {
   verdict = (below ? value <= limit : value >= limit) && value == value ? "holds" : "MISSED"
   if (verdict == "MISSED") missed++
   printf "| %s | %.2f | %s %g | %s |\n", what, value, below ? "<=" : ">=", limit, verdict
 }
-END {
+function report(   i, part, k, vendle_rss, lirrup_rss) {
   if (smoke) print "Smoke run on a tiny workload: it checks the outputs; its figures and verdicts mean nothing.\n"
-  printf "%d cores, %d runs per command after warm-up, medians in seconds.\n\n", cores, runs
+  printf "%d cores; %d round(s) of %d runs per command after a warm-up, side by side; the\n", cores, rounds, runs
+  print "median of the round medians in seconds, min-max over all runs.\n"
   print "| work | command | median s | min-max s | peak RSS MiB |"
   print "|---|---|---|---|---|"
   for (i = 1; i <= rows; i++) {
     split(order[i], part, "/")
-    printf "| %s | %s | %.3f | %.3f-%.3f | %.1f |\n", part[1], part[2], median[order[i]],
+    printf "| %s | %s | %.3f | %.3f-%.3f | %.1f |\n", part[1], part[2], median_of[order[i]],
       low[order[i]], high[order[i]], rss[order[i]] / 1024
   }
   print ""
