@@ -1,10 +1,9 @@
 // A zlib stream is a 2-byte header, raw deflate data and the big-endian Adler-32 of the
 // content. The header is checked here as zlib checks it, the deflate data inflated by zlib
 // as raw deflate, and the check computed by our own faster Adler-32 (zlib's would take a
-// tenth of the inflate time). The output goes straight into one buffer of Size bytes.
-// Once that is full the stream may still end without producing more; anything it does
-// produce beyond that goes to a small spare buffer and only proves the stream too long,
-// so the buffer never grows.
+// tenth of the inflate time). The output goes straight into one buffer of Size bytes, in
+// one call with Z_FINISH: zlib then needs no window of its own, and a stream that would
+// produce more than Size bytes stops with Z_BUF_ERROR, so the buffer never grows.
 #include "inflate_entry.h"
 
 #include <zlib.h>
@@ -46,23 +45,11 @@ bool InflateEntry(const TBuffer& stored, uint32_t size, TBuffer& content) {
   stream.next_out = reinterpret_cast<Bytef*>(content.Data.get());
   stream.avail_out = size;
 
-  unsigned char spare[64];
-  bool full = false;
-  bool ended = false;
-  for (;;) {
-    if (!full && stream.avail_out == 0) {
-      full = true;
-      stream.next_out = spare;
-      stream.avail_out = sizeof spare;
-    }
-    int status = inflate(&stream, Z_NO_FLUSH);
-    if (full && stream.avail_out != sizeof spare) break;  // more than `size` bytes
-    if (status == Z_STREAM_END) ended = true;
-    if (status != Z_OK) break;
-  }
-  bool filled = full || stream.avail_out == 0;
+  int status = inflate(&stream, Z_FINISH);
+  // The end of the stream, reached exactly when the buffer is full: not one byte short.
+  bool exact = status == Z_STREAM_END && stream.avail_out == 0;
   // The check value follows the deflate data; bytes after it are ignored.
-  bool checked = ended && filled && stream.avail_in >= 4 &&
+  bool checked = exact && stream.avail_in >= 4 &&
                  LoadBigEndianU32(stream.next_in) ==
                      Adler32(1, reinterpret_cast<const unsigned char*>(content.Data.get()), size);
   inflateEnd(&stream);
