@@ -117,7 +117,8 @@ bool WriteSmallAudio(const std::string& directory, size_t streamCount, size_t tw
     for (size_t k = 0; k < trackCount; ++k, ++t) {
       bool stereo = t % 3 == 0;
       streams[s].push_back({"voice" + std::to_string(t), stereo ? 44100u : 22050u,
-                            static_cast<uint8_t>(stereo ? 2 : 1), 1.0 + static_cast<double>(t % 4)});
+                            static_cast<uint8_t>(stereo ? 2 : 1),
+                            1.0 + static_cast<double>(t % 4)});
     }
   }
   return WriteAudioSet(directory, "S", streams);

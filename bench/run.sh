@@ -134,9 +134,13 @@ check_output() {
   esac
 }
 
-sox_all() { echo "for f in $1/wav/*.wav; do sox \"\$f\" -e signed -b 16 \"\${f##*/}\" || exit 1; done"; }
+# Shell loops converting every IMA ADPCM WAV of a set, one peer process per file.
+sox_all() {
+  echo "for f in $1/wav/*.wav; do sox \"\$f\" -e signed -b 16 \"\${f##*/}\" || exit 1; done"
+}
 ffmpeg_all() {
-  echo "for f in $1/wav/*.wav; do ffmpeg -loglevel error -nostdin -i \"\$f\" -c:a pcm_s16le \"\${f##*/}\" || exit 1; done"
+  echo "for f in $1/wav/*.wav; do" \
+    "ffmpeg -loglevel error -nostdin -i \"\$f\" -c:a pcm_s16le \"\${f##*/}\" || exit 1; done"
 }
 
 g=$work/game
@@ -199,7 +203,8 @@ groups="game_zlib game_stored small_zlib small_stored names audio_big audio_smal
 csvs=()
 for name in $groups; do csvs+=("$results/$name".*.csv); done
 awk -F, -v largest_entry="$largest_entry" -v largest_chunk="$largest_chunk" \
-  -v cores="$(nproc)" -v runs="$runs" -v rounds="$rounds" -v smoke=$smoke -f - \
+  -v cores="$(nproc)" -v runs="$runs" -v rounds="$rounds" -v warmup="$warmup" \
+  -v smoke=$smoke -f - \
   "$results"/rss.csv "$results"/decoder.log "${csvs[@]}" <<'AWK' | tee "$results.md"
 function group(file) { sub(/.*\//, "", file); sub(/\.[0-9]+\.csv$/, "", file); return file }
 function median(key,   n, i, j, v, sorted) {
@@ -240,9 +245,11 @@ function target(what, value, limit, below) {
   printf "| %s | %.2f | %s %g | %s |\n", what, value, below ? "<=" : ">=", limit, verdict
 }
 function report(   i, part, k, vendle_rss, lirrup_rss) {
-  if (smoke) print "Smoke run on a tiny workload: it checks the outputs; its figures and verdicts mean nothing.\n"
-  printf "%d cores; %d round(s) of %d runs per command after a warm-up, side by side; the\n", cores, rounds, runs
-  print "median of the round medians in seconds, min-max over all runs.\n"
+  if (smoke)
+    print "Smoke run on a tiny workload: it checks the outputs; its figures mean nothing.\n"
+  printf "%d cores; %d round(s) of %d warm-up and %d timed run(s) per command, side by\n",
+    cores, rounds, warmup, runs
+  print "side; the median of the round medians in seconds, min-max over all timed runs.\n"
   print "| work | command | median s | min-max s | peak RSS MiB |"
   print "|---|---|---|---|---|"
   for (i = 1; i <= rows; i++) {

@@ -106,7 +106,8 @@ void AppendImage(TRandom& random, std::string& out, size_t size) {
     if (x < width) pixel = static_cast<uint8_t>(pixel + RandomBelow(random, 5) - 2);
     else {
       pixel = static_cast<uint8_t>(out[out.size() - width]);
-      if (RandomBelow(random, 4) == 0) pixel = static_cast<uint8_t>(pixel + RandomBelow(random, 7) - 3);
+      if (RandomBelow(random, 4) == 0)
+        pixel = static_cast<uint8_t>(pixel + RandomBelow(random, 7) - 3);
     }
     out.push_back(static_cast<char>(pixel));
   }
