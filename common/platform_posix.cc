@@ -128,9 +128,9 @@ bool OpenOutputFile(const std::string& path, TFile& file, const TFile* input) {
     return false;
   }
   // Only a regular file with content is truncated. Devices such as /dev/full cannot be and
-  // need not be; and an empty file is left alone, because ext4
-  // takes a truncation to 0 as a file being replaced and starts writing its data out at
-  // close, which costs several times what the write itself does.
+  // need not be; an empty file is left alone, because ext4 takes a truncation to 0 as a
+  // file being replaced and starts writing its data out at close, which costs several
+  // times what the write itself does.
   if (S_ISREG(info.st_mode) && info.st_size > 0 && ftruncate(fd, 0) != 0) {
     close(fd);
     return false;
