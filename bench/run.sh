@@ -93,8 +93,8 @@ failures=0
 time_group() {
   local name=$1 group_rounds=$2
   shift 2
-  local args=() spec round
-  for spec in "$@"; do args+=(-n "${spec%%|*}" "cd '$out' && ${spec#*|}"); done
+  local args=() job round
+  for job in "$@"; do args+=(-n "${job%%|*}" "cd '$out' && ${job#*|}"); done
   echo "== $name"
   for round in $(seq "$group_rounds"); do
     if ! hyperfine --style basic --warmup "$warmup" --runs "$runs" \
@@ -104,11 +104,11 @@ time_group() {
       exit 1
     fi
   done
-  for spec in "$@"; do
+  for job in "$@"; do
     rm -rf "$out" && mkdir "$out"
-    (cd "$out" && /usr/bin/time -f %M -o "$results/rss" sh -c "${spec#*|}" >/dev/null)
-    echo "$name,${spec%%|*},$(cat "$results/rss")" >>"$results/rss.csv"
-    check_output "$name" "${spec%%|*}"
+    (cd "$out" && /usr/bin/time -f %M -o "$results/rss" sh -c "${job#*|}" >/dev/null)
+    echo "$name,${job%%|*},$(cat "$results/rss")" >>"$results/rss.csv"
+    check_output "$name" "${job%%|*}"
   done
 }
 
