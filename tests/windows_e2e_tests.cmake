@@ -11,23 +11,10 @@ set(VENDLE_WITHOUT_VERSION_UNDER_TEST "" CACHE STRING
 set(VENDLE_EXPECTED_BANNER "Vendle ${PROJECT_VERSION} (${BUILD_TAG})" CACHE STRING
     "The banner that the version resource of the Windows build holds")
 
-# Keeps the helper sources of a test program and its end-to-end files.
-function(keep_e2e_test_sources target)
-  get_target_property(sources ${target} SOURCES)
-  set(kept)
-  foreach(source IN LISTS sources)
-    get_filename_component(name ${source} NAME)
-    if(name MATCHES "^(vendle|lirrup)_e2e_" OR NOT name MATCHES "_test\\.cc$")
-      list(APPEND kept ${source})
-    endif()
-  endforeach()
-  set_property(TARGET ${target} PROPERTY SOURCES ${kept})
-endfunction()
-
 include(vendle_tests.cmake)
 include(lirrup_tests.cmake)
-keep_e2e_test_sources(vendle_tests)
-keep_e2e_test_sources(lirrup_tests)
+keep_test_sources(vendle_tests E2E)
+keep_test_sources(lirrup_tests E2E)
 
 # The banner of /info comes from the version resource of Vendle.exe.
 target_sources(vendle_tests PRIVATE vendle_e2e_version_resource_test.cc)

@@ -25,24 +25,10 @@ add_executable(common_tests
 target_link_libraries(common_tests PRIVATE common test_support)
 gtest_discover_tests(common_tests DISCOVERY_TIMEOUT 60)
 
-# Keeps the unit-test files of a test program; drops its end-to-end files and the
-# helpers they share (those run programs, which is POSIX test code).
-function(keep_unit_test_sources target)
-  get_target_property(sources ${target} SOURCES)
-  set(kept)
-  foreach(source IN LISTS sources)
-    get_filename_component(name ${source} NAME)
-    if(name MATCHES "_test\\.cc$" AND NOT name MATCHES "^(vendle|lirrup)_e2e_")
-      list(APPEND kept ${source})
-    endif()
-  endforeach()
-  set_property(TARGET ${target} PROPERTY SOURCES ${kept})
-endfunction()
-
 include(vendle_tests.cmake)
 include(lirrup_tests.cmake)
-keep_unit_test_sources(vendle_tests)
-keep_unit_test_sources(lirrup_tests)
+keep_test_sources(vendle_tests UNIT)
+keep_test_sources(lirrup_tests UNIT)
 
 # Vendle's banner from a real version resource, carried by its own test program.
 add_custom_command(
