@@ -16,16 +16,6 @@
 #include "run_state.h"
 #include "scratch.h"
 
-static std::string ReadWhole(const std::string& path) {
-  TFile file;
-  uint64_t size;
-  std::string bytes;
-  if (!OpenInputFile(path, omRead, file) || !GetFileSize(file, size)) abort();
-  bytes.resize(size);
-  if (!ReadBytesAt(file, 0, bytes.data(), bytes.size())) abort();
-  return bytes;
-}
-
 static TNameTable LoadTargetNames() {
   std::string text;
   for (const std::string& name : ArchiveTargetNames()) text += name + "\n";
@@ -52,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!OpenInputFile(kArchiveName, omReadDenyWrite, archive)) abort();
     ProcessArchiveWith(run, archive, kArchiveName);
   }
-  if (ReadWhole(kArchiveName) != std::string(reinterpret_cast<const char*>(data), size)) {
+  if (ReadWholeFile(kArchiveName) != std::string(reinterpret_cast<const char*>(data), size)) {
     fprintf(stderr, "the archive was changed\n");
     abort();
   }

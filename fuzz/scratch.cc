@@ -70,3 +70,13 @@ void LeaveScratch() {
   CheckHoldsOnly(gRoot, "a");
   fs::current_path(gPrevious);
 }
+
+std::string ReadWholeFile(const std::string& path) {
+  TFile file;
+  uint64_t size;
+  std::string bytes;
+  if (!OpenInputFile(path, omRead, file) || !GetFileSize(file, size)) abort();
+  bytes.resize(size);
+  if (!ReadBytesAt(file, 0, bytes.data(), bytes.size())) abort();
+  return bytes;
+}

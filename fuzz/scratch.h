@@ -21,6 +21,10 @@ void EnterScratch();
 // Writes `size` bytes as the file `name` in the scratch directory; false when it cannot.
 bool WriteScratchFile(const std::string& name, const uint8_t* data, size_t size);
 
+// The whole content of the file at `path`; stops the process when it cannot be read, since
+// a target only reads back what it wrote itself.
+std::string ReadWholeFile(const std::string& path);
+
 // Removes everything in the scratch directory and goes back to the previous current
 // directory. Stops the process with a report when anything was written outside the
 // scratch directory (next to it or above it, below the private root).

@@ -48,21 +48,11 @@ static uint64_t ClaimedPcmBytes(const uint8_t* data, size_t size) {
   return total;
 }
 
-static std::string ReadWhole(const std::string& path) {
-  TFile file;
-  uint64_t size;
-  std::string bytes;
-  if (!OpenInputFile(path, omRead, file) || !GetFileSize(file, size)) abort();
-  bytes.resize(size);
-  if (!ReadBytesAt(file, 0, bytes.data(), bytes.size())) abort();
-  return bytes;
-}
-
 static void CheckWaveFile(const fs::path& path) {
   std::error_code error;
   uint64_t size = fs::file_size(path, error);
   if (error || size >= kScratchFileSizeCap) return;
-  std::string bytes = ReadWhole(path.string());
+  std::string bytes = ReadWholeFile(path.string());
   if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 ||
       LoadU32(bytes, 4) != bytes.size() - 8 || LoadU32(bytes, 40) != bytes.size() - 44) {
     fprintf(stderr, "%s: %zu bytes, which its header does not announce\n", path.c_str(),
@@ -80,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!OpenInputFile(kStreamName, omRead, file)) abort();
     ConvertStream(file, kStreamName);
   }
-  if (ReadWhole(kStreamName) != std::string(reinterpret_cast<const char*>(data), size)) {
+  if (ReadWholeFile(kStreamName) != std::string(reinterpret_cast<const char*>(data), size)) {
     fprintf(stderr, "the stream file was changed\n");
     abort();
   }
