@@ -16,19 +16,6 @@
 
 #include "wildcard.h"
 
-TFile::TFile(TFile&& other) noexcept : Handle(other.Handle) { other.Handle = -1; }
-
-TFile& TFile::operator=(TFile&& other) noexcept {
-  if (this != &other) {
-    CloseFile(*this);
-    Handle = other.Handle;
-    other.Handle = -1;
-  }
-  return *this;
-}
-
-TFile::~TFile() { CloseFile(*this); }
-
 // signal() fails only for an invalid signal number.
 void PrepareProcess() { (void)signal(SIGXFSZ, SIG_IGN); }
 

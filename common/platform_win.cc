@@ -17,19 +17,6 @@ static HANDLE AsHandle(const TFile& file) { return reinterpret_cast<HANDLE>(file
 
 static intptr_t FromHandle(HANDLE handle) { return reinterpret_cast<intptr_t>(handle); }
 
-TFile::TFile(TFile&& other) noexcept : Handle(other.Handle) { other.Handle = -1; }
-
-TFile& TFile::operator=(TFile&& other) noexcept {
-  if (this != &other) {
-    CloseFile(*this);
-    Handle = other.Handle;
-    other.Handle = -1;
-  }
-  return *this;
-}
-
-TFile::~TFile() { CloseFile(*this); }
-
 // A console program without interaction: a drive without a medium or a missing file must
 // fail the call that touched it, never stop the run with a dialog box.
 void PrepareProcess() { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
