@@ -79,7 +79,7 @@ static void ExtractEntry(TRunState& run, const TFile& archive, uint64_t archiveS
   CloseFile(output);
 }
 
-void ProcessArchiveWith(TRunState& run, TFile& archive, const std::string& archiveName) {
+void ProcessArchive(TRunState& run, TFile& archive, const std::string& archiveName) {
   unsigned char header[kHeaderSize];
   if (ReadBytes(archive, header, sizeof header) < sizeof header) {
     WriteLine("  not a valid PAK file");
@@ -117,8 +117,4 @@ void ProcessArchiveWith(TRunState& run, TFile& archive, const std::string& archi
       WriteBytes(run.GenNameFile, line.data(), line.size());
     }
   }
-}
-
-void ProcessArchive(TFile& archive, const std::string& archiveName) {
-  ProcessArchiveWith(CurrentRun(), archive, archiveName);
 }

@@ -23,8 +23,5 @@ struct TDirEntry {
 
 typedef std::vector<TDirEntry> TDirEntries;
 
-// Handles one archive, open at byte 0, whose found name is `archiveName`.
-void ProcessArchiveWith(TRunState& run, TFile& archive, const std::string& archiveName);
-
-// The handler given to the mask walk: ProcessArchiveWith on CurrentRun().
-void ProcessArchive(TFile& archive, const std::string& archiveName);
+// Handles one archive of `run`, open at byte 0, whose found name is `archiveName`.
+void ProcessArchive(TRunState& run, TFile& archive, const std::string& archiveName);

@@ -21,19 +21,19 @@ static void RunExtraction(TRunState& run) {
     WriteLine("error writing to " + run.Params.GenNameFile);
     return;
   }
-  WalkFileMask(run.Params.PakMask, omReadDenyWrite, pnFoundName, ProcessArchive);
+  WalkFileMask(run.Params.PakMask, omReadDenyWrite, pnFoundName,
+               [&run](TFile& archive, const std::string& archiveName) {
+                 ProcessArchive(run, archive, archiveName);
+               });
 }
 
 int main(int argc, char** argv) {
   PrepareProcess();
-  TRunState& run = CurrentRun();
+  TRunState run;
   std::vector<std::string> args(argv + 1, argv + argc);
   int flags = ParseParams(args, run.Params);
   if (flags & pfInfo) WriteLine(GetOwnVersionText());
   if (flags & pfUsage) WriteLine(kUsageLine);
   if (flags & pfRun) RunExtraction(run);
-  run.Names = TNameTable();
-  run.NamesLoaded = false;
-  CloseFile(run.GenNameFile);
   return 0;
 }

@@ -1,5 +1,5 @@
-// What one run of Vendle shares between its sequence and the archive handler, which the
-// mask walk calls without a context of its own.
+// What one run of Vendle shares between its sequence and the archive handler: the parsed
+// options, the name table, the generated-names file and the directories made so far.
 #pragma once
 
 #include "name_table.h"
@@ -14,6 +14,3 @@ struct TRunState {
   TFile GenNameFile;         // open when Params.GenNames is set
   TMadeDirectories MadeDirectories;
 };
-
-// The state of the running program.
-TRunState& CurrentRun();

@@ -3,7 +3,7 @@
 #include "console.h"
 
 void WalkFileMask(const std::string& mask, TOpenMode openMode, TPassedName passedName,
-                  TFileHandler handler) {
+                  const TFileHandler& handler) {
   // The prefix is printed exactly as typed, so the header lines name the directory the
   // search looked in; only the path that is opened is put in the system's own form.
   std::string prefix = mask.substr(0, DirectoryPrefixLength(mask));

@@ -2,12 +2,14 @@
 // line, opened, handed to the tool's handler and closed again.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform.h"
 
-// The per-file callback: the open file (at byte 0) and the name the tool asked for.
-typedef void (*TFileHandler)(TFile& file, const std::string& name);
+// The per-file callback: the open file (at byte 0) and the name the tool asked for. A
+// callable, so that a tool's handler carries the state of its run with it.
+using TFileHandler = std::function<void(TFile& file, const std::string& name)>;
 
 enum TPassedName {
   pnFoundName,  // the file name as the search found it, without directory
@@ -15,4 +17,4 @@ enum TPassedName {
 };
 
 void WalkFileMask(const std::string& mask, TOpenMode openMode, TPassedName passedName,
-                  TFileHandler handler);
+                  const TFileHandler& handler);

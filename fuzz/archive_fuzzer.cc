@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     TFile archive;
     if (!OpenInputFile(kArchiveName, omReadDenyWrite, archive)) abort();
-    ProcessArchiveWith(run, archive, kArchiveName);
+    ProcessArchive(run, archive, kArchiveName);
   }
   if (ReadWholeFile(kArchiveName) != std::string(reinterpret_cast<const char*>(data), size)) {
     fprintf(stderr, "the archive was changed\n");

@@ -1,6 +1,0 @@
-#include "run_state.h"
-
-TRunState& CurrentRun() {
-  static TRunState run;
-  return run;
-}
