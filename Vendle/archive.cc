@@ -9,16 +9,12 @@
 #include "buffer.h"
 #include "console.h"
 #include "inflate_entry.h"
+#include "little_endian.h"
 #include "output_file.h"
 #include "output_name.h"
 
 static const uint64_t kHeaderSize = 8;
 static const uint64_t kDirEntrySize = 16;
-
-static uint32_t GetU32(const unsigned char* bytes) {
-  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-         uint32_t{bytes[3]} << 24;
-}
 
 static bool ReadDirectory(const TFile& archive, uint64_t archiveSize, uint32_t entryCount,
                           TDirEntries& entries) {
@@ -36,7 +32,7 @@ static bool ReadDirectory(const TFile& archive, uint64_t archiveSize, uint32_t e
   for (uint32_t i = 0; i < entryCount; ++i) {
     const unsigned char* field =
         reinterpret_cast<const unsigned char*>(raw.Data.get()) + i * kDirEntrySize;
-    entries[i] = {GetU32(field), GetU32(field + 4), GetU32(field + 8), GetU32(field + 12)};
+    entries[i] = {LoadU32(field), LoadU32(field + 4), LoadU32(field + 8), LoadU32(field + 12)};
   }
   return true;
 }
@@ -85,7 +81,7 @@ void ProcessArchive(TRunState& run, TFile& archive, const std::string& archiveNa
     WriteLine("  not a valid PAK file");
     return;
   }
-  uint32_t entryCount = GetU32(header);
+  uint32_t entryCount = LoadU32(header);
   if (entryCount == 0) {
     WriteLine("  archive is empty");
     return;

@@ -12,13 +12,10 @@
 #include <memory>
 #include <vector>
 
+#include "little_endian.h"
 #include "platform.h"
 
 namespace {
-
-uint32_t LoadU32(const unsigned char* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 bool Inflate(const unsigned char* stored, uint32_t storedSize, char* content, uint32_t size) {
   z_stream stream{};

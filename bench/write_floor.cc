@@ -12,11 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "little_endian.h"
 #include "platform.h"
-
-static uint32_t LoadU32(const unsigned char* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "adpcm_decoder.h"
+#include "little_endian.h"
 
 static std::vector<int16_t> ExpectedSamples(const uint8_t* block, unsigned channels) {
   std::vector<int16_t> samples(size_t{channels} * kBlockFrames);
   for (unsigned c = 0; c < channels; ++c) {
     const uint8_t* header = block + 4 * c;
-    int16_t predictor = static_cast<int16_t>(header[0] | header[1] << 8);
+    int16_t predictor = static_cast<int16_t>(LoadU16(header));
     int stepIndex = header[2] > kMaxStepIndex ? kMaxStepIndex : header[2];
     size_t frame = 0;
     samples[frame++ * channels + c] = predictor;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hash_name.h"
+#include "little_endian.h"
 #include "name_file.h"
 #include "name_table.h"
 #include "output_name.h"
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Hashes no line has, taken from the input itself.
   for (size_t i = 0; i + 4 <= size && i < 64; i += 4) {
-    uint32_t hash = data[i] | data[i + 1] << 8 | data[i + 2] << 16 | uint32_t{data[i + 3]} << 24;
+    uint32_t hash = LoadU32(data + i);
     if (expected.count(hash) == 0 && !LookupName(table, hash).empty()) abort();
   }
   LeaveScratch();

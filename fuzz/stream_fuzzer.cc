@@ -17,6 +17,7 @@
 
 #include "audio_header.h"
 #include "convert_stream.h"
+#include "little_endian.h"
 #include "platform.h"
 #include "scratch.h"
 #include "track_sizes.h"
@@ -26,17 +27,11 @@ namespace fs = std::filesystem;
 static const char kStreamName[] = "IN.RWS";
 static const uint64_t kMaxClaimedPcmBytes = 8 << 20;
 
-static uint32_t LoadU32(const std::string& bytes, size_t offset) {
-  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + offset);
-  return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
-}
-
 // The PCM bytes the header chunk (at offset 12, payload at 24) claims over all tracks; 0
 // when there is no header the tool would get that far with.
 static uint64_t ClaimedPcmBytes(const uint8_t* data, size_t size) {
   if (size < 24) return 0;
-  std::string bytes(reinterpret_cast<const char*>(data), size);
-  uint64_t payloadSize = LoadU32(bytes, 16);
+  uint64_t payloadSize = LoadU32(data + 16);
   TDravelAudioHeader header;
   if (payloadSize > size - 24 || !ParseAudioHeader(data + 24, payloadSize, header)) return 0;
   uint64_t total = 0;
@@ -53,8 +48,9 @@ static void CheckWaveFile(const fs::path& path) {
   uint64_t size = fs::file_size(path, error);
   if (error || size >= kScratchFileSizeCap) return;
   std::string bytes = ReadWholeFile(path.string());
+  const auto* wave = reinterpret_cast<const uint8_t*>(bytes.data());
   if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 ||
-      LoadU32(bytes, 4) != bytes.size() - 8 || LoadU32(bytes, 40) != bytes.size() - 44) {
+      LoadU32(wave + 4) != bytes.size() - 8 || LoadU32(wave + 40) != bytes.size() - 44) {
     fprintf(stderr, "%s: %zu bytes, which its header does not announce\n", path.c_str(),
             bytes.size());
     abort();

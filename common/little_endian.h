@@ -1,5 +1,5 @@
-// Little-endian integers in byte buffers, the byte order of every field the converter
-// reads and writes.
+// Little-endian integers in byte buffers: the byte order of every field of the archives,
+// the audio streams and the WAV files both tools read and write.
 #pragma once
 
 #include <cstdint>
