@@ -100,8 +100,9 @@ bool ParseAudioHeader(const uint8_t* payload, size_t size, TDravelAudioHeader& h
   if (!(ReadU32(r, header.Unknown0) && ReadField(r, header.Unknown4) &&
         ReadU32(r, header.TrackCount) && ReadField(r, header.Unknown44) &&
         ReadField(r, header.Unknown64) && ReadName(r, header.StreamName) &&
-        ReadField(r, header.UnknownAfterStreamName) && ReadU32(r, header.UnknownA) &&
-        ReadU32(r, header.UnknownB)))
+        ReadField(r, header.UnknownAfterStreamName0) &&
+        ReadU32(r, header.UnknownAfterStreamName24) &&
+        ReadU32(r, header.UnknownAfterStreamName28)))
     return false;
 
   const uint64_t n = header.TrackCount;

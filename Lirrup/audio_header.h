@@ -34,7 +34,9 @@ struct TTrackFormat {
 };
 
 // The header payload, field by field in payload order; the Unknown members are read past
-// and kept, but drive nothing. The per-track arrays all hold TrackCount elements.
+// and kept, but drive nothing. Each is named after its offset: in the payload up to the
+// stream name, from the end of the stream name's field after it, where the offsets depend
+// on the name's length. The per-track arrays all hold TrackCount elements.
 struct TDravelAudioHeader {
   uint32_t Unknown0 = 0;
   TBytes<36> Unknown4{};
@@ -42,9 +44,9 @@ struct TDravelAudioHeader {
   TBytes<20> Unknown44{};
   TBytes<16> Unknown64{};
   std::string StreamName;  // padded name at offset 80
-  TBytes<24> UnknownAfterStreamName{};
-  uint32_t UnknownA = 0;
-  uint32_t UnknownB = 0;
+  TBytes<24> UnknownAfterStreamName0{};
+  uint32_t UnknownAfterStreamName24 = 0;
+  uint32_t UnknownAfterStreamName28 = 0;
   std::vector<uint32_t> UnknownPerTrack;  // one 4-byte value per track
   TBytes<16> UnknownBeforeSecondName{};
   std::string SecondName;

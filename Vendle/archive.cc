@@ -67,7 +67,7 @@ static void ExtractEntry(TRunState& run, const TFile& archive, uint64_t archiveS
       WriteLine("    decompression error");  // the stored bytes are written instead
   }
   TFile output;
-  if (!CreateOutputFile(path, output, &archive, run.MadeDirectories)) {
+  if (!CreateOutputFile(path, output, &archive, run.AttemptedDirectories)) {
     WriteLine("    error opening output file");
     return;
   }

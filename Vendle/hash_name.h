@@ -11,6 +11,6 @@ std::string NormaliseName(const std::string& name);
 // signed 8-bit value, modulo 2^32.
 uint32_t HashName(const std::string& name);
 
-// HashName(NormaliseName(name)) in one pass, without building the normalised copy: the
-// loop of the name table, which hashes every line of a name file.
-uint32_t HashNormalisedName(const std::string& name);
+// The archives' path hash of `name`: HashName(NormaliseName(name)) in one pass, without
+// building the normalised copy (the name table hashes every line of a name file).
+uint32_t PathHash(const std::string& name);

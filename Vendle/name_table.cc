@@ -23,7 +23,7 @@ static size_t SlotOf(const TNameTable& table, uint32_t hash) {
 static size_t FindSlot(const TNameTable& table, uint32_t hash) {
   const size_t mask = table.Slots.size() - 1;
   size_t i = SlotOf(table, hash);
-  while (table.Slots[i].Used && table.Slots[i].Hash != hash) i = (i + 1) & mask;
+  while (table.Slots[i].Occupied && table.Slots[i].Hash != hash) i = (i + 1) & mask;
   return i;
 }
 
@@ -35,14 +35,14 @@ static void ReserveSlots(TNameTable& table, size_t count) {
   std::vector<TNameSlot> old = std::move(table.Slots);
   table.Slots.assign(size, TNameSlot{0, 0, 0, 0});
   for (const TNameSlot& slot : old)
-    if (slot.Used) table.Slots[FindSlot(table, slot.Hash)] = slot;
+    if (slot.Occupied) table.Slots[FindSlot(table, slot.Hash)] = slot;
 }
 
 static void StoreLine(TNameTable& table, uint32_t hash, const std::string& line) {
   // The file may have grown since it was counted: the index grows with it.
-  if (table.Used + 1 > table.Slots.size() / 4 * 3) ReserveSlots(table, table.Used + 1);
+  if (table.OccupiedSlots + 1 > table.Slots.size() / 4 * 3) ReserveSlots(table, table.OccupiedSlots + 1);
   TNameSlot& slot = table.Slots[FindSlot(table, hash)];
-  if (!slot.Used) ++table.Used;
+  if (!slot.Occupied) ++table.OccupiedSlots;
   slot = {table.Text.size(), line.size(), hash, 1};  // a later line replaces an earlier one
   table.Text += line;
 }
@@ -66,7 +66,7 @@ static bool ReadNameTable(TFile& file, TNameTable& table) {
   for (bool more = true; more;) {
     size_t count = 0;
     while (count < kBatch && (more = ReadNameLine(reader, lines[count]))) {
-      hashes[count] = HashNormalisedName(lines[count]);
+      hashes[count] = PathHash(lines[count]);
       __builtin_prefetch(&table.Slots[SlotOf(table, hashes[count])]);
       ++count;
     }
@@ -96,5 +96,5 @@ bool LoadNameFile(const std::string& path, TNameTable& table) {
 std::string LookupName(const TNameTable& table, uint32_t hash) {
   if (table.Slots.empty()) return std::string();
   const TNameSlot& slot = table.Slots[FindSlot(table, hash)];
-  return slot.Used ? table.Text.substr(slot.Offset, slot.Length) : std::string();
+  return slot.Occupied ? table.Text.substr(slot.Offset, slot.Length) : std::string();
 }

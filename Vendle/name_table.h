@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-// One line of the name file under its hash. A slot with Used 0 is free.
+// One line of the name file under its hash. A slot with Occupied 0 is free.
 struct TNameSlot {
   uint64_t Offset;  // of the line in Text
   uint64_t Length;
   uint32_t Hash;
-  uint32_t Used;
+  uint32_t Occupied;
 };
 
 // An open-addressing index: a power-of-two array of slots, at most three quarters full,
@@ -21,7 +21,7 @@ struct TNameSlot {
 struct TNameTable {
   std::string Text;               // the lines as read, one after the other
   std::vector<TNameSlot> Slots;   // hash -> its line in Text
-  size_t Used = 0;
+  size_t OccupiedSlots = 0;      // one per distinct hash stored
 };
 
 // Builds `table` from the name file at `path`; when several lines share a hash the later

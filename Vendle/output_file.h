@@ -6,12 +6,13 @@
 
 #include "platform.h"
 
-// The directories this run has already made, so that an archive of thousands of entries
-// in a few directories does not walk each chain again.
-typedef std::unordered_set<std::string> TMadeDirectories;
+// Every directory chain this run has attempted, made or not, so that an archive of
+// thousands of entries in a few directories does not walk each chain again; a chain that
+// could not be made is not attempted again either.
+typedef std::unordered_set<std::string> TAttemptedDirectories;
 
 // Creates the directory of `path` (relative to the current directory, "/" separated) and
 // every missing one above it, then creates or truncates the file. Fails without
 // truncating when the path is the `input` file itself.
 bool CreateOutputFile(const std::string& path, TFile& file, const TFile* input,
-                      TMadeDirectories& made);
+                      TAttemptedDirectories& attempted);

@@ -12,5 +12,5 @@ struct TRunState {
   bool NamesLoaded = false;  // Names holds the name file's table
   TNameTable Names;
   TFile GenNameFile;         // open when Params.GenNames is set
-  TMadeDirectories MadeDirectories;
+  TAttemptedDirectories AttemptedDirectories;
 };

@@ -40,12 +40,12 @@ TEST(HashName, AgreesWithTheFixtureWriter) {
     EXPECT_EQ(HashName(NormaliseName(name)), PakNameHash(name)) << name;
 }
 
-TEST(HashNormalisedName, EqualsTheHashOfTheNormalisedName) {
+TEST(PathHash, EqualsTheHashOfTheNormalisedName) {
   // Every byte on its own, then names mixing slashes, cases and bytes above 0x7F.
   std::vector<std::string> names;
   for (int b = 0; b < 256; ++b) names.emplace_back(1, static_cast<char>(b));
   for (const char* name : {"", "a/b.txt", "Sound\\FX/door.WAV", "caf\xE9/\xFF\x9A\xF7", " . "})
     names.emplace_back(name);
   for (const std::string& name : names)
-    EXPECT_EQ(HashNormalisedName(name), HashName(NormaliseName(name))) << name;
+    EXPECT_EQ(PathHash(name), HashName(NormaliseName(name))) << name;
 }
