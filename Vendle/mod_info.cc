@@ -1,12 +1,5 @@
-// Reads the record the way a version resource is read: the first translation of the
-// translation table picks the string table whose InternalName and FileVersion are used.
+// The banner rules over a record the platform layer has read.
 #include "mod_info.h"
-
-#include <cstdint>
-#include <vector>
-
-#include "console.h"
-#include "platform.h"
 
 static std::string TrimControlAndSpace(const std::string& text) {
   size_t begin = 0, end = text.size();
@@ -15,23 +8,27 @@ static std::string TrimControlAndSpace(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
-std::string GetModuleVersionText(const std::string& fileName) {
+// The value `name` of `translation`'s string table, empty when the record has none.
+static std::string StringValue(const TVersionRecord& record,
+                               const TVersionTranslation& translation, const std::string& name) {
+  auto table = record.Strings.find(translation);
+  if (table == record.Strings.end()) return "";
+  auto value = table->second.find(name);
+  return value == table->second.end() ? "" : value->second;
+}
+
+std::string VersionBanner(const TVersionRecord& record) {
   std::string internalName, fileVersion;
-  std::vector<char> record;
-  if (GetVersionRecordSize(fileName) != 0 && ReadVersionRecord(fileName, record)) {
-    std::string translations;
-    if (QueryVersionValue(record, "\\VarFileInfo\\Translation", translations) &&
-        translations.size() >= 4) {
-      const unsigned char* first = reinterpret_cast<const unsigned char*>(translations.data());
-      unsigned language = first[0] | first[1] << 8;
-      unsigned codePage = first[2] | first[3] << 8;
-      std::string table = Format("\\StringFileInfo\\%.4X%.4X\\", language, codePage);
-      std::string value;
-      if (QueryVersionValue(record, table + "InternalName", value)) internalName = value;
-      if (QueryVersionValue(record, table + "FileVersion", value)) fileVersion = value;
-    }
+  if (!record.Translations.empty()) {
+    const TVersionTranslation& first = record.Translations.front();
+    internalName = StringValue(record, first, "InternalName");
+    fileVersion = StringValue(record, first, "FileVersion");
   }
   return TrimControlAndSpace(internalName + " " + fileVersion);
+}
+
+std::string GetModuleVersionText(const std::string& fileName) {
+  return VersionBanner(ReadVersionRecord(fileName));
 }
 
 std::string GetOwnVersionText() { return GetModuleVersionText(GetOwnExecutablePath()); }

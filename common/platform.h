@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <compare>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,14 +87,33 @@ void CreateDirectoryChain(const std::string& directory);
 void AnsiUpperCase(std::string& text);
 void AnsiLowerCase(std::string& text);
 
-// The version record of an executable, read the way a version resource is read: its size
-// (0 when the file has none), the record itself, and values queried by path, such as
-// "\VarFileInfo\Translation" (an array of little-endian uint32 pairs of language and code
-// page) or "\StringFileInfo\040904E4\FileVersion" (a string).
-uint32_t GetVersionRecordSize(const std::string& fileName);
-bool ReadVersionRecord(const std::string& fileName, std::vector<char>& record);
-bool QueryVersionValue(const std::vector<char>& record, const std::string& subBlock,
-                       std::string& value);
+// One entry of a version record's translation table.
+struct TVersionTranslation {
+  uint16_t Language = 0;
+  uint16_t CodePage = 0;
+  auto operator<=>(const TVersionTranslation&) const = default;
+};
+
+// The version record of an executable: its translation table, in the record's order, and
+// the string values of the string tables, by translation and then by value name. Only the
+// values the tools show are read: "InternalName" and "FileVersion".
+struct TVersionRecord {
+  std::vector<TVersionTranslation> Translations;
+  std::map<TVersionTranslation, std::map<std::string, std::string>> Strings;
+  bool operator==(const TVersionRecord&) const = default;
+};
+
+// The version record of the executable `fileName`; the empty record when it has none or
+// it cannot be read. On Windows it is read from the file's version resource. POSIX
+// executables carry none: there the running program alone has the record compiled into
+// it (CompiledVersionRecord), and every other file has none.
+TVersionRecord ReadVersionRecord(const std::string& fileName);
+
+// POSIX: the record compiled into the running program, nullptr in a program without one.
+// A program that has a record defines this function itself (Vendle's build generates it
+// from the project version and the commit); the platform layer's own definition, for
+// every other program, gives way to it at link time.
+const TVersionRecord* CompiledVersionRecord();
 
 // Full path of the running executable, empty when it cannot be found.
 std::string GetOwnExecutablePath();

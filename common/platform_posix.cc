@@ -1,9 +1,8 @@
 // The platform layer on POSIX: descriptors, a directory listing matched against the mask,
-// Windows-1252 casing by table, and a version record kept in an ELF section.
+// Windows-1252 casing by table, and the version record compiled into the running program.
 #include "platform.h"
 
 #include <dirent.h>
-#include <elf.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -251,105 +250,18 @@ void AnsiLowerCase(std::string& text) {
   for (char& c : text) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
 }
 
-// The version record is the ELF section ".verrec" of the executable: lines of
-// "<query path>=<value>", for example
-//   \VarFileInfo\Translation=040904E4
-//   \StringFileInfo\040904E4\FileVersion=1.0.0.0 (3f2a9c1)
-// where each translation is eight hex digits, language then code page.
-static const char kRecordSection[] = ".verrec";
+__attribute__((weak)) const TVersionRecord* CompiledVersionRecord() { return nullptr; }
 
-static bool FindRecordSection(const TFile& file, uint64_t& offset, uint64_t& size) {
-  uint64_t fileSize;
-  Elf64_Ehdr header;
-  if (!GetFileSize(file, fileSize) || !ReadBytesAt(file, 0, &header, sizeof header))
-    return false;
-  if (memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
-      header.e_ident[EI_DATA] != ELFDATA2LSB || header.e_shentsize != sizeof(Elf64_Shdr) ||
-      header.e_shstrndx >= header.e_shnum)
-    return false;
-  uint64_t tableBytes = uint64_t{header.e_shnum} * sizeof(Elf64_Shdr);
-  if (header.e_shoff > fileSize || tableBytes > fileSize - header.e_shoff) return false;
-  std::vector<Elf64_Shdr> sections(header.e_shnum);
-  if (!ReadBytesAt(file, header.e_shoff, sections.data(), tableBytes)) return false;
-  const Elf64_Shdr& names = sections[header.e_shstrndx];
-  if (names.sh_offset > fileSize || names.sh_size > fileSize - names.sh_offset) return false;
-  std::string nameBytes(names.sh_size, '\0');
-  if (!ReadBytesAt(file, names.sh_offset, nameBytes.data(), nameBytes.size())) return false;
-  for (const Elf64_Shdr& section : sections) {
-    if (section.sh_name >= nameBytes.size() || section.sh_type == SHT_NOBITS) continue;
-    if (strcmp(nameBytes.c_str() + section.sh_name, kRecordSection) != 0) continue;
-    if (section.sh_offset > fileSize || section.sh_size > fileSize - section.sh_offset ||
-        section.sh_size > UINT32_MAX)
-      return false;
-    offset = section.sh_offset;
-    size = section.sh_size;
-    return true;
-  }
-  return false;
-}
-
-uint32_t GetVersionRecordSize(const std::string& fileName) {
-  TFile file;
-  uint64_t offset, size;
-  if (!OpenInputFile(fileName, omRead, file) || !FindRecordSection(file, offset, size))
-    return 0;
-  return static_cast<uint32_t>(size);
-}
-
-bool ReadVersionRecord(const std::string& fileName, std::vector<char>& record) {
-  TFile file;
-  uint64_t offset, size;
-  if (!OpenInputFile(fileName, omRead, file) || !FindRecordSection(file, offset, size))
-    return false;
-  record.assign(size, '\0');
-  return ReadBytesAt(file, offset, record.data(), record.size());
-}
-
-static bool ParseTranslations(const std::string& text, std::string& value) {
-  value.clear();
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == ' ') {
-      ++i;
-      continue;
-    }
-    if (text.size() - i < 8) return false;
-    uint32_t pair = 0;
-    for (size_t k = 0; k < 8; ++k) {
-      char c = text[i + k];
-      int digit = c >= '0' && c <= '9'   ? c - '0'
-                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                         : -1;
-      if (digit < 0) return false;
-      pair = pair << 4 | static_cast<uint32_t>(digit);
-    }
-    // Language in the low half, code page in the high half, as a version resource has it.
-    uint32_t entry = pair >> 16 | (pair & 0xFFFF) << 16;
-    for (int b = 0; b < 4; ++b) value.push_back(static_cast<char>(entry >> (8 * b) & 0xFF));
-    i += 8;
-  }
-  return !value.empty();
-}
-
-bool QueryVersionValue(const std::vector<char>& record, const std::string& subBlock,
-                       std::string& value) {
-  std::string text(record.begin(), record.end());
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    size_t equals = line.find('=');
-    if (equals == std::string::npos || line.compare(0, equals, subBlock) != 0) continue;
-    std::string raw = line.substr(equals + 1);
-    raw.erase(std::find(raw.begin(), raw.end(), '\0'), raw.end());
-    if (subBlock == "\\VarFileInfo\\Translation") return ParseTranslations(raw, value);
-    value = raw;
-    return true;
-  }
-  return false;
+// The running program is recognised by its file, not by its path, so that any path to it
+// gives its record.
+TVersionRecord ReadVersionRecord(const std::string& fileName) {
+  const TVersionRecord* compiled = CompiledVersionRecord();
+  struct stat file, own;
+  if (compiled == nullptr || stat(fileName.c_str(), &file) != 0 ||
+      stat(GetOwnExecutablePath().c_str(), &own) != 0 || file.st_dev != own.st_dev ||
+      file.st_ino != own.st_ino)
+    return TVersionRecord();
+  return *compiled;
 }
 
 // The kernel's link to the running image: it names the executable even when it was started

@@ -6,6 +6,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
+
+#include "little_endian.h"
 
 // Both tools expand `*` and `?` themselves, through the directory search; the C runtime
 // must hand the mask over as typed instead of globbing it into file names.
@@ -201,36 +204,38 @@ void AnsiLowerCase(std::string& text) {
   if (!text.empty()) CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
 }
 
-uint32_t GetVersionRecordSize(const std::string& fileName) {
+// The string values a version record is asked for.
+static const char* const kVersionValueNames[] = {"InternalName", "FileVersion"};
+
+TVersionRecord ReadVersionRecord(const std::string& fileName) {
+  TVersionRecord record;
   DWORD unused;
-  return GetFileVersionInfoSizeA(fileName.c_str(), &unused);
-}
-
-bool ReadVersionRecord(const std::string& fileName, std::vector<char>& record) {
-  DWORD size = GetVersionRecordSize(fileName);
-  if (size == 0) return false;
-  record.assign(size, '\0');
-  return GetFileVersionInfoA(fileName.c_str(), 0, size, record.data());
-}
-
-bool QueryVersionValue(const std::vector<char>& record, const std::string& subBlock,
-                       std::string& value) {
-  if (record.empty()) return false;
-  void* data = nullptr;
-  UINT length = 0;
+  DWORD size = GetFileVersionInfoSizeA(fileName.c_str(), &unused);
+  std::vector<char> block(size);
+  if (size == 0 || !GetFileVersionInfoA(fileName.c_str(), 0, size, block.data())) return record;
   // VerQueryValueA keeps the ANSI forms of the strings it hands out in the spare room of
   // the block that GetFileVersionInfoA filled; the block itself is not changed otherwise.
-  if (!VerQueryValueA(const_cast<char*>(record.data()), subBlock.c_str(), &data, &length) ||
-      !data)
-    return false;
-  const char* bytes = static_cast<const char*>(data);
-  if (subBlock.rfind("\\StringFileInfo\\", 0) == 0) {
-    // A string value: its length counts characters with the closing zero.
-    value.assign(bytes, std::find(bytes, bytes + length, '\0'));
-  } else {
-    value.assign(bytes, length);
+  void* data = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &data, &length) || !data)
+    return record;
+  // Each entry a little-endian uint32: the language in the low half, the code page in the
+  // high half.
+  const auto* entries = static_cast<const uint8_t*>(data);
+  for (UINT i = 0; i + 4 <= length; i += 4)
+    record.Translations.push_back({LoadU16(entries + i), LoadU16(entries + i + 2)});
+  for (const TVersionTranslation& translation : record.Translations) {
+    for (const char* name : kVersionValueNames) {
+      char path[64];
+      snprintf(path, sizeof path, "\\StringFileInfo\\%.4X%.4X\\%s", translation.Language,
+               translation.CodePage, name);
+      if (!VerQueryValueA(block.data(), path, &data, &length) || !data) continue;
+      // A string value's length counts characters with the closing zero.
+      const char* text = static_cast<const char*>(data);
+      record.Strings[translation][name] = std::string(text, std::find(text, text + length, '\0'));
+    }
   }
-  return true;
+  return record;
 }
 
 std::string GetOwnExecutablePath() {

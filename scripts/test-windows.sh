@@ -44,13 +44,11 @@ ctest --test-dir build/windows --output-on-failure -j"$jobs"
 
 echo "== End-to-end tests against Vendle.exe and Lirrup.exe under wine"
 exe=$root/build/windows
-fileVersion=$(sed -n 's/^ *VALUE "FileVersion", "\(.*\)"$/\1/p' "$exe/Vendle/version.rc")
 cmake -S . -B build/wine-e2e -DCMAKE_BUILD_TYPE=Debug -DWERROR=ON -DBUILD_TESTING=ON \
   -DTOOLS_UNDER_WINDOWS=ON \
   -DVENDLE_UNDER_TEST="wine '$exe/Vendle/Vendle.exe'" \
-  -DVENDLE_WITHOUT_VERSION_UNDER_TEST="wine '$exe/Vendle/VendleWithoutVersion.exe'" \
-  -DLIRRUP_UNDER_TEST="wine '$exe/Lirrup/Lirrup.exe'" \
-  -DVENDLE_EXPECTED_BANNER="Vendle $fileVersion" >/dev/null
+  -DVENDLE_WITHOUT_VERSION_UNDER_TEST="wine '$exe/tests/VendleWithoutVersion.exe'" \
+  -DLIRRUP_UNDER_TEST="wine '$exe/Lirrup/Lirrup.exe'" >/dev/null
 cmake --build build/wine-e2e -j"$jobs" --target vendle_tests lirrup_tests
 ctest --test-dir build/wine-e2e/tests --output-on-failure -j"$jobs"
 

@@ -1,57 +1,64 @@
-// The banner read back from an executable's version record.
+// The banner: its rules over literal version records, and the record the platform layer
+// reads for the running test program, which carries one of its own (version_probe.rc on
+// Windows, version_probe.cc elsewhere), and for files that are no executable.
 #include <gtest/gtest.h>
 
 #include "byte_writer.h"
-#include "elf_writer.h"
 #include "mod_info.h"
+#include "platform.h"
 #include "temp_dir.h"
 
-static const char kUsEnglish[] = "\\VarFileInfo\\Translation=040904E4\n";
+namespace {
 
-#ifdef _WIN32
-#define SKIP_WITHOUT_ELF() GTEST_SKIP() << "a Windows build reads PE version resources"
-#else
-#define SKIP_WITHOUT_ELF() (void)0
-#endif
+const TVersionTranslation kUsEnglish = {0x0409, 0x04E4};
+const TVersionTranslation kGerman = {0x0407, 0x0000};
 
-TEST(GetModuleVersionText, BuildsTheBannerFromTheRecord) {
-  SKIP_WITHOUT_ELF();
+TEST(VersionBanner, FollowsTheFirstTranslation) {
   const struct {
     const char* What;
-    std::optional<std::string> Record;
+    TVersionRecord Record;
     std::string Banner;
   } cases[] = {
-      {"no record", std::nullopt, ""},
-      {"empty record", std::string(), ""},
+      {"empty record", {}, ""},
       {"both values",
-       std::string(kUsEnglish) + "\\StringFileInfo\\040904E4\\InternalName=Vendle\n"
-                                 "\\StringFileInfo\\040904E4\\FileVersion=1.2.3.4 (abc1234)\n",
+       {{kUsEnglish}, {{kUsEnglish, {{"InternalName", "Vendle"}, {"FileVersion", "1.2.3.4 (abc1234)"}}}}},
        "Vendle 1.2.3.4 (abc1234)"},
       {"version without internal name",
-       std::string(kUsEnglish) + "\\StringFileInfo\\040904E4\\FileVersion=1.2.3.4 (abc1234)\n",
+       {{kUsEnglish}, {{kUsEnglish, {{"FileVersion", "1.2.3.4 (abc1234)"}}}}},
        "1.2.3.4 (abc1234)"},
       {"internal name without version",
-       std::string(kUsEnglish) + "\\StringFileInfo\\040904E4\\InternalName=Vendle\n", "Vendle"},
+       {{kUsEnglish}, {{kUsEnglish, {{"InternalName", "Vendle"}}}}},
+       "Vendle"},
+      {"a translation without a string table", {{kUsEnglish}, {}}, ""},
       {"strings without a translation table",
-       "\\StringFileInfo\\040904E4\\InternalName=Vendle\n"
-       "\\StringFileInfo\\040904E4\\FileVersion=1.2.3.4\n",
+       {{}, {{kUsEnglish, {{"InternalName", "Vendle"}, {"FileVersion", "1.2.3.4"}}}}},
        ""},
       {"only the first of several translations",
-       "\\VarFileInfo\\Translation=04070000 040904E4\n"
-       "\\StringFileInfo\\040904E4\\InternalName=Second\n"
-       "\\StringFileInfo\\040904E4\\FileVersion=2.0\n"
-       "\\StringFileInfo\\04070000\\InternalName=First\n",
+       {{kGerman, kUsEnglish},
+        {{kUsEnglish, {{"InternalName", "Second"}, {"FileVersion", "2.0"}}},
+         {kGerman, {{"InternalName", "First"}}}}},
        "First"},
       {"spaces and controls trimmed at both ends only",
-       std::string(kUsEnglish) + "\\StringFileInfo\\040904E4\\InternalName= \tVen dle\n"
-                                 "\\StringFileInfo\\040904E4\\FileVersion=1.0 \x01\n",
+       {{kUsEnglish},
+        {{kUsEnglish, {{"InternalName", " \tVen dle"}, {"FileVersion", "1.0 \x01"}}}}},
        "Ven dle 1.0"},
   };
-  TTempDir dir;
-  for (const auto& c : cases) {
-    ASSERT_TRUE(WriteFileBytes(dir / "tool", BuildElf(c.Record)));
-    EXPECT_EQ(GetModuleVersionText(dir / "tool"), c.Banner) << c.What;
-  }
+  for (const auto& c : cases) EXPECT_EQ(VersionBanner(c.Record), c.Banner) << c.What;
+}
+
+TEST(GetOwnVersionText, UsesTheFirstTranslationOfTheRunningProgram) {
+  // The second translation's table is complete; only the first one counts, and its
+  // missing internal name leaves the file version alone, trimmed.
+  EXPECT_EQ(GetOwnVersionText(), "2.0.0.0 (first)");
+}
+
+TEST(ReadVersionRecord, ReadsTheRunningProgram) {
+  const TVersionTranslation german = {0x0407, 0x04E4};
+  const TVersionRecord expected = {
+      {german, kUsEnglish},
+      {{kUsEnglish, {{"InternalName", "Second"}, {"FileVersion", "9.9.9.9 (second)"}}},
+       {german, {{"FileVersion", " 2.0.0.0 (first)\t"}}}}};
+  EXPECT_EQ(ReadVersionRecord(GetOwnExecutablePath()), expected);
 }
 
 TEST(GetModuleVersionText, IsEmptyForFilesThatAreNoExecutable) {
@@ -61,3 +68,5 @@ TEST(GetModuleVersionText, IsEmptyForFilesThatAreNoExecutable) {
   EXPECT_EQ(GetModuleVersionText(dir / "missing"), "");
   EXPECT_EQ(GetModuleVersionText(dir.Path), "");
 }
+
+}  // namespace

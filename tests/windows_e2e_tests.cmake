@@ -6,10 +6,9 @@
 
 set(VENDLE_WITHOUT_VERSION_UNDER_TEST "" CACHE STRING
     "Command that runs the Windows build of Vendle that has no version resource")
-# The cross build was configured on its own, maybe from another commit: the script that
-# runs both passes the file version that went into the resource.
-set(VENDLE_EXPECTED_BANNER "Vendle ${PROJECT_VERSION} (${BUILD_TAG})" CACHE STRING
-    "The banner that the version resource of the Windows build holds")
+# The cross build is configured from the same tree, so its resource holds this version
+# and build tag.
+set(VENDLE_EXPECTED_BANNER "Vendle ${PROJECT_VERSION} (${BUILD_TAG})")
 
 include(vendle_tests.cmake)
 include(lirrup_tests.cmake)

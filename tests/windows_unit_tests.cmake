@@ -36,5 +36,9 @@ add_custom_command(
   COMMAND ${CMAKE_RC_COMPILER} -O coff -i ${CMAKE_CURRENT_SOURCE_DIR}/version_probe.rc
           -o ${CMAKE_CURRENT_BINARY_DIR}/version_probe_rc.o
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/version_probe.rc)
-target_sources(vendle_tests PRIVATE vendle_mod_info_win_test.cc
-               ${CMAKE_CURRENT_BINARY_DIR}/version_probe_rc.o)
+target_sources(vendle_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/version_probe_rc.o)
+
+# Vendle without a version resource, for the end-to-end run against the Windows build
+# (windows_e2e_tests.cmake): its "/info" prints the empty line.
+add_executable(VendleWithoutVersion ${PROJECT_SOURCE_DIR}/Vendle/main.cc)
+target_link_libraries(VendleWithoutVersion PRIVATE vendle_core)
