@@ -52,13 +52,13 @@ case "$build" in /*) ;; *) build=$root/$build ;; esac
 ensure_packages cmake g++ make zlib1g-dev libgtest-dev time hyperfine libarchive-tools unzip \
   zip ffmpeg sox
 
-# The tools, the generator, the raw inflate loop and the decoder loop, optimised unless a
-# build directory (such as ./test's) is given.
+# The tools, the generator, the raw inflate loop, the decoder loop and the report,
+# optimised unless a build directory (such as ./test's) is given.
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 fi
 cmake --build "$build" -j8 --target Vendle Lirrup make_workload raw_inflate write_floor \
-  decode_speed >/dev/null
+  decode_speed report >/dev/null
 vendle=$build/Vendle/Vendle
 lirrup=$build/Lirrup/Lirrup
 
@@ -185,108 +185,9 @@ echo "== decoder"
 "$build/bench/decode_speed" "$([ $smoke = 1 ] && echo 0.05 || echo 2)" 2>/dev/null |
   tee "$results/decoder.log"
 
-# The limits peak memory is held to.
-largest_entry=$(find "$g/files" "$s/files" -type f -printf '%s\n' | sort -n | tail -1)
-chunk_size() {  # the audio data chunk's payload size of a stream file
-  local header
-  header=$(od -An -tu4 -j16 -N4 "$1")
-  od -An -tu4 -j$((28 + header)) -N4 "$1" | tr -d ' '
-}
-largest_chunk=0
-for f in "$work"/audio/*.RWS "$work"/audio_small/*.RWS; do
-  size=$(chunk_size "$f")
-  [ "$size" -gt "$largest_chunk" ] && largest_chunk=$size
-done
-
-groups="game_zlib game_stored small_zlib small_stored names audio_big audio_small
-  audio_small_ffmpeg"
-csvs=()
-for name in $groups; do csvs+=("$results/$name".*.csv); done
-awk -F, -v largest_entry="$largest_entry" -v largest_chunk="$largest_chunk" \
-  -v cores="$(nproc)" -v runs="$runs" -v rounds="$rounds" -v warmup="$warmup" \
-  -v smoke=$smoke -f - \
-  "$results"/rss.csv "$results"/decoder.log "${csvs[@]}" <<'AWK' | tee "$results.md"
-function group(file) { sub(/.*\//, "", file); sub(/\.[0-9]+\.csv$/, "", file); return file }
-function median(key,   n, i, j, v, sorted) {
-  n = count[key]
-  for (i = 1; i <= n; i++) sorted[i] = medians[key, i]
-  for (i = 2; i <= n; i++)
-    for (j = i; j > 1 && sorted[j - 1] > sorted[j]; j--) {
-      v = sorted[j]; sorted[j] = sorted[j - 1]; sorted[j - 1] = v
-    }
-  return n % 2 ? sorted[(n + 1) / 2] : (sorted[n / 2] + sorted[n / 2 + 1]) / 2
-}
-FILENAME ~ /rss\.csv$/ { rss[$1 "/" $2] = $3; next }
-FILENAME ~ /decoder\.log$/ {
-  # The slowest channel count is the figure held to the target.
-  if (match($0, /[0-9.]+ million samples/)) {
-    speed = substr($0, RSTART, RLENGTH - 16) + 0
-    if (decoder == "" || speed < decoder) decoder = speed
-  }
-  next
-}
-FNR == 1 { next }
-{
-  key = group(FILENAME) "/" $1; gsub(/"/, "", key)
-  if (!(key in count)) { order[++rows] = key; low[key] = $7; high[key] = $8 }
-  medians[key, ++count[key]] = $4
-  if ($7 < low[key]) low[key] = $7
-  if ($8 > high[key]) high[key] = $8
-}
-END {
-  for (i = 1; i <= rows; i++) median_of[order[i]] = median(order[i])
-  report()
-}
-function ratio(g, a, b) { return median_of[g "/" a] / median_of[g "/" b] }
-function info(what, value) { printf "| %s | %.2f | | for reference |\n", what, value }
-function target(what, value, limit, below) {
-  verdict = (below ? value <= limit : value >= limit) && value == value ? "holds" : "MISSED"
-  if (verdict == "MISSED") missed++
-  printf "| %s | %.2f | %s %g | %s |\n", what, value, below ? "<=" : ">=", limit, verdict
-}
-function report(   i, part, k, vendle_rss, lirrup_rss) {
-  if (smoke)
-    print "Smoke run on a tiny workload: it checks the outputs; its figures mean nothing.\n"
-  printf "%d cores; %d round(s) of %d warm-up and %d timed run(s) per command, side by\n",
-    cores, rounds, warmup, runs
-  print "side; the median of the round medians in seconds, min-max over all timed runs.\n"
-  print "| work | command | median s | min-max s | peak RSS MiB |"
-  print "|---|---|---|---|---|"
-  for (i = 1; i <= rows; i++) {
-    split(order[i], part, "/")
-    printf "| %s | %s | %.3f | %.3f-%.3f | %.1f |\n", part[1], part[2], median_of[order[i]],
-      low[order[i]], high[order[i]], rss[order[i]] / 1024
-  }
-  print ""
-  print "| target | measured | limit | verdict |"
-  print "|---|---|---|---|"
-  target("game zlib: Vendle / bsdtar", ratio("game_zlib", "Vendle", "bsdtar -xf"), 0.9, 1)
-  target("game zlib: Vendle / unzip", ratio("game_zlib", "Vendle", "unzip -q"), 0.5, 1)
-  target("game zlib: Vendle / raw inflate", ratio("game_zlib", "Vendle", "raw inflate"), 1.3, 1)
-  target("game stored: Vendle / cp -r", ratio("game_stored", "Vendle", "cp -r"), 1.1, 1)
-  target("small stored: Vendle / tar", ratio("small_stored", "Vendle", "tar -xf"), 0.8, 1)
-  info("small stored: write floor / tar", ratio("small_stored", "write floor", "tar -xf"))
-  info("small stored: Vendle / write floor", ratio("small_stored", "Vendle", "write floor"))
-  target("small zlib: Vendle / unzip", ratio("small_zlib", "Vendle", "unzip -q"), 0.8, 1)
-  target("1M names: added time / run without", ratio("names", "Vendle 1M names",
-    "Vendle no names") - 1, 0.5, 1)
-  target("big audio: Lirrup / sox", ratio("audio_big", "Lirrup", "sox"), 0.33, 1)
-  target("small audio: Lirrup / sox", ratio("audio_small", "Lirrup", "sox"), 0.5, 1)
-  target("decoder, million samples/s", decoder, 500, 0)
-  vendle_rss = 0
-  lirrup_rss = 0
-  # The name table's memory follows the name file, not the archive: the names run is
-  # shown above but not held to this limit.
-  for (k in rss) {
-    if (k ~ /^(game|small)_[a-z]+\/Vendle$/ && rss[k] > vendle_rss) vendle_rss = rss[k]
-    if (k ~ /\/Lirrup$/ && rss[k] > lirrup_rss) lirrup_rss = rss[k]
-  }
-  target("Vendle peak MiB, limit 2 x largest entry + 16", vendle_rss / 1024,
-    2 * largest_entry / 1048576 + 16, 1)
-  target("Lirrup peak MiB, limit data chunk + 16", lirrup_rss / 1024,
-    largest_chunk / 1048576 + 16, 1)
-}
-AWK
+"$build/bench/report" "$results" "$work" "$(nproc)" "$runs" "$rounds" "$warmup" "$smoke" \
+  game_zlib game_stored small_zlib small_stored names audio_big audio_small \
+  audio_small_ffmpeg | tee "$results.md"
 
 if [ $failures -gt 0 ]; then
   echo "bench: $failures output check(s) failed"

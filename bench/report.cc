@@ -1,0 +1,238 @@
+// The report of bench/run.sh, printed as Markdown: the table of every command's median,
+// min-max and peak memory, then the targets, each a ratio of two commands timed side by
+// side in one group, or a limit, with its verdict.
+//   report RESULTS WORK CORES RUNS ROUNDS WARMUP SMOKE GROUP...
+// RESULTS holds hyperfine's GROUP.ROUND.csv files, rss.csv ("group,command,KiB" lines) and
+// decoder.log (decode_speed's output); WORK is the workload, whose largest file and
+// largest audio data chunk set the memory limits. Exits 0 whatever the verdicts.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chunk_header.h"
+#include "platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TCommandTimes {
+  std::string Group;
+  std::string Command;
+  std::vector<double> RoundMedians;
+  double Low = 0;
+  double High = 0;
+  double Median = 0;  // of RoundMedians
+};
+
+struct TResults {
+  std::vector<TCommandTimes> Commands;  // in the order of the groups and their commands
+  std::map<std::string, double> PeakKiB;  // by "group/command"
+  double DecoderSpeed = NAN;  // million samples/s of the slowest channel count
+};
+
+std::vector<std::string> SplitCsvLine(const std::string& line) {
+  std::vector<std::string> fields;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, ',')) {
+    field.erase(std::remove(field.begin(), field.end(), '"'), field.end());
+    fields.push_back(field);
+  }
+  return fields;
+}
+
+double MedianOf(std::vector<double> values) {
+  if (values.empty()) return NAN;
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+TCommandTimes* FindCommand(TResults& results, const std::string& group,
+                           const std::string& command) {
+  for (TCommandTimes& times : results.Commands)
+    if (times.Group == group && times.Command == command) return &times;
+  return nullptr;
+}
+
+// One round of a group: hyperfine's columns command, mean, stddev, median, user, system,
+// min, max.
+void ReadRound(const fs::path& csv, const std::string& group, TResults& results) {
+  std::ifstream in(csv);
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields = SplitCsvLine(line);
+    if (fields.size() < 8) continue;
+    double median = atof(fields[3].c_str()), low = atof(fields[6].c_str()),
+           high = atof(fields[7].c_str());
+    TCommandTimes* times = FindCommand(results, group, fields[0]);
+    if (times == nullptr) {
+      results.Commands.push_back({group, fields[0], {}, low, high});
+      times = &results.Commands.back();
+    }
+    times->RoundMedians.push_back(median);
+    times->Low = std::min(times->Low, low);
+    times->High = std::max(times->High, high);
+  }
+}
+
+TResults ReadResults(const fs::path& dir, const std::vector<std::string>& groups) {
+  TResults results;
+  for (const std::string& group : groups)
+    for (int round = 1; fs::exists(dir / (group + "." + std::to_string(round) + ".csv"));
+         ++round)
+      ReadRound(dir / (group + "." + std::to_string(round) + ".csv"), group, results);
+  for (TCommandTimes& times : results.Commands) times.Median = MedianOf(times.RoundMedians);
+
+  std::ifstream rss(dir / "rss.csv");
+  std::string line;
+  while (std::getline(rss, line)) {
+    std::vector<std::string> fields = SplitCsvLine(line);
+    if (fields.size() == 3) results.PeakKiB[fields[0] + "/" + fields[1]] = atof(fields[2].c_str());
+  }
+
+  std::ifstream decoder(dir / "decoder.log");
+  const std::regex speed(R"(([0-9.]+) million samples)");
+  while (std::getline(decoder, line)) {
+    std::smatch match;
+    if (!std::regex_search(line, match, speed)) continue;
+    double value = atof(match[1].str().c_str());
+    if (std::isnan(results.DecoderSpeed) || value < results.DecoderSpeed)
+      results.DecoderSpeed = value;
+  }
+  return results;
+}
+
+uint64_t LargestFile(const std::vector<fs::path>& trees) {
+  uint64_t largest = 0;
+  for (const fs::path& tree : trees)
+    for (const auto& entry : fs::recursive_directory_iterator(tree))
+      if (entry.is_regular_file()) largest = std::max<uint64_t>(largest, entry.file_size());
+  return largest;
+}
+
+// The payload size of a stream file's audio data chunk: it follows the stream chunk's
+// header and the whole header chunk. 0 when the file is not a stream.
+uint64_t DataChunkSize(const fs::path& path) {
+  TFile file;
+  TChunkHeader stream, header, data;
+  if (!OpenInputFile(path.string(), omRead, file) || !ReadChunkHeader(file, stream) ||
+      !ReadChunkHeader(file, header) ||
+      !SeekTo(file, 2 * uint64_t{kChunkHeaderBytes} + header.ChunkSize) ||
+      !ReadChunkHeader(file, data))
+    return 0;
+  return data.ChunkSize;
+}
+
+uint64_t LargestDataChunk(const std::vector<fs::path>& dirs) {
+  uint64_t largest = 0;
+  for (const fs::path& dir : dirs)
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().extension() == ".RWS")
+        largest = std::max(largest, DataChunkSize(entry.path()));
+  return largest;
+}
+
+double Median(const TResults& results, const std::string& group, const std::string& command) {
+  for (const TCommandTimes& times : results.Commands)
+    if (times.Group == group && times.Command == command) return times.Median;
+  return NAN;
+}
+
+double Ratio(const TResults& results, const std::string& group, const std::string& a,
+             const std::string& b) {
+  return Median(results, group, a) / Median(results, group, b);
+}
+
+void PrintInfo(const char* what, double value) {
+  printf("| %s | %.2f | | for reference |\n", what, value);
+}
+
+// A figure held to `limit`, from below (`below`: at most the limit) or from above.
+void PrintTarget(const char* what, double value, double limit, bool below) {
+  bool holds = !std::isnan(value) && (below ? value <= limit : value >= limit);
+  printf("| %s | %.2f | %s %g | %s |\n", what, value, below ? "<=" : ">=", limit,
+         holds ? "holds" : "MISSED");
+}
+
+// The highest peak of the commands whose "group/command" key matches `pattern`.
+double HighestPeakMiB(const TResults& results, const std::regex& pattern) {
+  double highest = 0;
+  for (const auto& [key, kib] : results.PeakKiB)
+    if (std::regex_match(key, pattern)) highest = std::max(highest, kib);
+  return highest / 1024;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 9) {
+    fprintf(stderr, "usage: report RESULTS WORK CORES RUNS ROUNDS WARMUP SMOKE GROUP...\n");
+    return 2;
+  }
+  const fs::path resultsDir = argv[1], work = argv[2];
+  const int cores = atoi(argv[3]), runs = atoi(argv[4]), rounds = atoi(argv[5]),
+            warmup = atoi(argv[6]);
+  const bool smoke = atoi(argv[7]) != 0;
+  const TResults results = ReadResults(resultsDir, {argv + 8, argv + argc});
+  const double largestEntry = static_cast<double>(
+      LargestFile({work / "game" / "files", work / "small" / "files"}));
+  const double largestChunk =
+      static_cast<double>(LargestDataChunk({work / "audio", work / "audio_small"}));
+
+  if (smoke)
+    printf("Smoke run on a tiny workload: it checks the outputs; its figures mean nothing.\n\n");
+  printf("%d cores; %d round(s) of %d warm-up and %d timed run(s) per command, side by\n",
+         cores, rounds, warmup, runs);
+  printf("side; the median of the round medians in seconds, min-max over all timed runs.\n\n");
+  printf("| work | command | median s | min-max s | peak RSS MiB |\n|---|---|---|---|---|\n");
+  for (const TCommandTimes& times : results.Commands) {
+    auto peak = results.PeakKiB.find(times.Group + "/" + times.Command);
+    printf("| %s | %s | %.3f | %.3f-%.3f | %.1f |\n", times.Group.c_str(),
+           times.Command.c_str(), times.Median, times.Low, times.High,
+           (peak == results.PeakKiB.end() ? 0 : peak->second) / 1024);
+  }
+
+  printf("\n| target | measured | limit | verdict |\n|---|---|---|---|\n");
+  const TResults& t = results;
+  PrintTarget("game zlib: Vendle / bsdtar", Ratio(t, "game_zlib", "Vendle", "bsdtar -xf"), 0.9,
+              true);
+  PrintTarget("game zlib: Vendle / unzip", Ratio(t, "game_zlib", "Vendle", "unzip -q"), 0.5,
+              true);
+  PrintTarget("game zlib: Vendle / raw inflate",
+              Ratio(t, "game_zlib", "Vendle", "raw inflate"), 1.3, true);
+  PrintTarget("game stored: Vendle / cp -r", Ratio(t, "game_stored", "Vendle", "cp -r"), 1.1,
+              true);
+  PrintTarget("small stored: Vendle / tar", Ratio(t, "small_stored", "Vendle", "tar -xf"), 0.8,
+              true);
+  PrintInfo("small stored: write floor / tar",
+            Ratio(t, "small_stored", "write floor", "tar -xf"));
+  PrintInfo("small stored: Vendle / write floor",
+            Ratio(t, "small_stored", "Vendle", "write floor"));
+  PrintTarget("small zlib: Vendle / unzip", Ratio(t, "small_zlib", "Vendle", "unzip -q"), 0.8,
+              true);
+  PrintTarget("1M names: added time / run without",
+              Ratio(t, "names", "Vendle 1M names", "Vendle no names") - 1, 0.5, true);
+  PrintTarget("big audio: Lirrup / sox", Ratio(t, "audio_big", "Lirrup", "sox"), 0.33, true);
+  PrintTarget("small audio: Lirrup / sox", Ratio(t, "audio_small", "Lirrup", "sox"), 0.5, true);
+  PrintTarget("decoder, million samples/s", t.DecoderSpeed, 500, false);
+  // The name table's memory follows the name file, not the archive: the names run is shown
+  // above but not held to this limit.
+  PrintTarget("Vendle peak MiB, limit 2 x largest entry + 16",
+              HighestPeakMiB(t, std::regex("(game|small)_[a-z]+/Vendle")),
+              2 * largestEntry / 1048576 + 16, true);
+  PrintTarget("Lirrup peak MiB, limit data chunk + 16",
+              HighestPeakMiB(t, std::regex(".*/Lirrup")), largestChunk / 1048576 + 16, true);
+  return 0;
+}
