@@ -1,7 +1,8 @@
 // Every count and length from the archive is checked against the archive's size before
 // room is made for it. Each entry is read with one positioned read and written with one
-// write, and its buffers are gone before the next entry, so memory stays near the size
-// of the largest entry.
+// write. The buffers and the inflater are kept from entry to entry; a buffer larger than
+// kKeptBufferBytes is given back after its entry, so memory stays near the size of the
+// largest entry.
 #include "archive.h"
 
 #include <new>
@@ -15,6 +16,14 @@
 
 static const uint64_t kHeaderSize = 8;
 static const uint64_t kDirEntrySize = 16;
+static const size_t kKeptBufferBytes = size_t{1} << 20;
+
+// What handling one entry needs besides the entry itself, kept for the next one.
+struct TEntryWorker {
+  TInflater Inflater;
+  TBuffer Stored;
+  TBuffer Inflated;
+};
 
 static bool ReadDirectory(const TFile& archive, uint64_t archiveSize, uint32_t entryCount,
                           TDirEntries& entries) {
@@ -46,23 +55,22 @@ static bool ReadStored(const TFile& archive, uint64_t archiveSize, const TDirEnt
          ReadBytesAt(archive, entry.Offset, stored.Data.get(), stored.Size);
 }
 
-static void ExtractEntry(TRunState& run, const TFile& archive, uint64_t archiveSize,
-                         const TDirEntry& entry, const std::string& name) {
+static void ExtractEntry(TRunState& run, TEntryWorker& worker, const TFile& archive,
+                         uint64_t archiveSize, const TDirEntry& entry, const std::string& name) {
   std::string path;
   if (!MakeOutputPath(name, path)) {
     WriteLine("    unsafe output name");
     return;
   }
-  TBuffer stored;
+  TBuffer& stored = worker.Stored;
   if (!ReadStored(archive, archiveSize, entry, stored)) {
     WriteLine("    read error");
     return;
   }
   const TBuffer* content = &stored;
-  TBuffer inflated;
   if (entry.PackedSize != 0) {
-    if (InflateEntry(stored, entry.Size, inflated))
-      content = &inflated;
+    if (InflateEntry(worker.Inflater, stored, entry.Size, worker.Inflated))
+      content = &worker.Inflated;
     else
       WriteLine("    decompression error");  // the stored bytes are written instead
   }
@@ -97,6 +105,7 @@ void ProcessArchive(TRunState& run, TFile& archive, const std::string& archiveNa
   // Names of this archive for the generated-names file, in the order added. Nothing adds
   // to it yet: the word tables a generator would combine are not available.
   std::vector<std::string> generatedNames;
+  TEntryWorker worker;
   for (const TDirEntry& entry : entries) {
     std::string name;
     if (run.NamesLoaded) name = LookupName(run.Names, entry.NameHash);
@@ -105,7 +114,9 @@ void ProcessArchive(TRunState& run, TFile& archive, const std::string& archiveNa
       name = Format("%s_%.8X.dat", archiveName.c_str(), entry.NameHash);
     }
     WriteLine(Format("  %.8X ", entry.NameHash) + name);
-    ExtractEntry(run, archive, archiveSize, entry, name);
+    ExtractEntry(run, worker, archive, archiveSize, entry, name);
+    TrimBuffer(worker.Stored, kKeptBufferBytes);
+    TrimBuffer(worker.Inflated, kKeptBufferBytes);
   }
   if (run.Params.GenNames) {
     for (const std::string& name : generatedNames) {

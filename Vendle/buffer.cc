@@ -3,12 +3,24 @@
 #include <new>
 
 bool AllocateBuffer(TBuffer& buffer, size_t size) {
-  buffer.Data.reset();
   buffer.Size = 0;
-  // new char[n] without () leaves the bytes uninitialised; one byte at least, so that an
-  // empty buffer still has a valid address.
-  buffer.Data.reset(new (std::nothrow) char[size > 0 ? size : 1]);
-  if (!buffer.Data) return false;
+  if (size > buffer.Capacity || !buffer.Data) {
+    buffer.Data.reset();
+    buffer.Capacity = 0;
+    // new char[n] without () leaves the bytes uninitialised; one byte at least, so that an
+    // empty buffer still has a valid address.
+    size_t room = size > 0 ? size : 1;
+    buffer.Data.reset(new (std::nothrow) char[room]);
+    if (!buffer.Data) return false;
+    buffer.Capacity = room;
+  }
   buffer.Size = size;
   return true;
+}
+
+void TrimBuffer(TBuffer& buffer, size_t keep) {
+  if (buffer.Capacity <= keep) return;
+  buffer.Data.reset();
+  buffer.Size = 0;
+  buffer.Capacity = 0;
 }

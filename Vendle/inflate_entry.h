@@ -1,8 +1,10 @@
 // Inflating one compressed archive entry: a zlib stream that must give exactly the
-// entry's Size bytes.
+// entry's Size bytes. inflate_libdeflate.cc implements it with libdeflate, inflate_zlib.cc
+// with zlib; the build picks one, and both give zlib's outcome on every stream.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "buffer.h"
 
@@ -10,7 +12,20 @@
 // a larger Size is a damaged entry, and its room is never reserved.
 bool CanInflateTo(uint64_t packedSize, uint64_t size);
 
+// What one thread keeps from entry to entry: the decompressor of the implementation, made
+// at its first use. Not to be shared between threads.
+struct TInflater {
+  struct TState;
+  std::unique_ptr<TState> State;
+
+  TInflater();
+  TInflater(const TInflater&) = delete;
+  TInflater& operator=(const TInflater&) = delete;
+  ~TInflater();
+};
+
 // Inflates `stored` into `content`, which gets exactly `size` bytes. Fails on any error of
 // the stream, and when it ends before or after `size` bytes; bytes after its end are
 // ignored.
-bool InflateEntry(const TBuffer& stored, uint32_t size, TBuffer& content);
+bool InflateEntry(TInflater& inflater, const TBuffer& stored, uint32_t size,
+                  TBuffer& content);

@@ -49,7 +49,7 @@ build=${build:-$root/build/bench}
 case "$work" in /*) ;; *) work=$PWD/$work ;; esac
 case "$build" in /*) ;; *) build=$root/$build ;; esac
 
-ensure_packages cmake g++ make zlib1g-dev libgtest-dev time hyperfine libarchive-tools unzip \
+ensure_packages cmake g++ make zlib1g-dev libdeflate-dev libgtest-dev time hyperfine libarchive-tools unzip \
   zip ffmpeg sox
 
 # The tools, the generator, the raw inflate loop, the decoder loop and the report,

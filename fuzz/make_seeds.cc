@@ -173,6 +173,31 @@ static std::vector<std::string> AdpcmSeeds() {
   return seeds;
 }
 
+// Size as the target reads it, then the stored stream (inflate_differential_fuzzer.cc).
+static std::string SizedStream(const std::string& content, const std::string& stream) {
+  std::string seed;
+  PutU32(seed, static_cast<uint32_t>(content.size()));
+  return seed + stream;
+}
+
+static std::vector<std::string> InflateSeeds() {
+  std::string text = Text(3000, 'a');
+  std::string varied;
+  for (int i = 0; i < 6000; ++i) varied += std::to_string(i * 7919 % 10007) + " ";
+  // A match some 30,000 bytes back: the farthest distance codes.
+  std::string far;
+  for (int i = 0; i < 2000; ++i) far += static_cast<char>('a' + i * 7 % 16);
+  far += std::string(28000, '\0') + far.substr(0, 2000);
+  std::vector<std::string> seeds = {SizedStream(far, ZlibCompress(far))};
+  for (int level : {0, 1, 6, 9}) {
+    seeds.push_back(SizedStream(text, ZlibCompress(text, level)));
+    seeds.push_back(SizedStream(varied, ZlibCompress(varied, level)));
+  }
+  seeds.push_back(SizedStream("", ZlibCompress("")));
+  seeds.push_back(SizedStream("x", ZlibCompress("x") + "trailing"));
+  return seeds;
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: make_seeds DIRECTORY\n");
@@ -184,6 +209,7 @@ int main(int argc, char** argv) {
   WriteSeeds(directory, "audio_header_fuzzer", AudioHeaderSeeds());
   WriteSeeds(directory, "stream_fuzzer", StreamSeeds());
   WriteSeeds(directory, "adpcm_fuzzer", AdpcmSeeds());
+  WriteSeeds(directory, "inflate_differential_fuzzer", InflateSeeds());
   if (gFailed) fprintf(stderr, "make_seeds: cannot write into %s\n", argv[1]);
   return gFailed ? 1 : 0;
 }

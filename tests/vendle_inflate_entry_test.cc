@@ -1,4 +1,5 @@
-// Inflating compressed entries: exactly Size bytes or failure.
+// Inflating compressed entries: exactly Size bytes or failure, whichever implementation the
+// build inflates with.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -24,20 +25,22 @@ static std::string SampleContent() {
 }
 
 TEST(InflateEntry, GivesExactlySizeBytes) {
+  TInflater inflater;
   std::string content = SampleContent();
   std::string stream = ZlibCompress(content);
   TBuffer inflated;
-  ASSERT_TRUE(InflateEntry(BufferOf(stream), static_cast<uint32_t>(content.size()), inflated));
+  ASSERT_TRUE(InflateEntry(inflater, BufferOf(stream), static_cast<uint32_t>(content.size()), inflated));
   EXPECT_EQ(TextOf(inflated), content);
   // Bytes after the end of the stream are ignored.
-  ASSERT_TRUE(InflateEntry(BufferOf(stream + "trailing"), static_cast<uint32_t>(content.size()),
+  ASSERT_TRUE(InflateEntry(inflater, BufferOf(stream + "trailing"), static_cast<uint32_t>(content.size()),
                            inflated));
   EXPECT_EQ(TextOf(inflated), content);
 }
 
 TEST(InflateEntry, InflatesAnEmptyStreamToSizeZero) {
+  TInflater inflater;
   TBuffer inflated;
-  ASSERT_TRUE(InflateEntry(BufferOf(ZlibCompress("")), 0, inflated));
+  ASSERT_TRUE(InflateEntry(inflater, BufferOf(ZlibCompress("")), 0, inflated));
   EXPECT_EQ(inflated.Size, 0u);
 }
 
@@ -74,9 +77,10 @@ TEST(InflateEntry, FailsForWrongSizesAndDamagedStreams) {
       {"no zlib header", content, size},
       {"nothing stored", "", size},
   };
+  TInflater inflater;
   for (const auto& c : cases) {
     TBuffer inflated;
-    EXPECT_FALSE(InflateEntry(BufferOf(c.Stored), c.Size, inflated)) << c.What;
+    EXPECT_FALSE(InflateEntry(inflater, BufferOf(c.Stored), c.Size, inflated)) << c.What;
   }
 }
 
@@ -85,8 +89,9 @@ TEST(InflateEntry, AcceptsTheBestRealCompressionRatio) {
   std::string zeros(16 << 20, '\0');
   std::string stream = ZlibCompress(zeros, 9);
   ASSERT_GT(zeros.size() / stream.size(), 1000u);
+  TInflater inflater;
   TBuffer inflated;
-  ASSERT_TRUE(InflateEntry(BufferOf(stream), static_cast<uint32_t>(zeros.size()), inflated));
+  ASSERT_TRUE(InflateEntry(inflater, BufferOf(stream), static_cast<uint32_t>(zeros.size()), inflated));
   EXPECT_EQ(inflated.Size, zeros.size());
 }
 
@@ -108,7 +113,29 @@ TEST(CanInflateTo, RefusesSizesBeyondDeflatesLimit) {
 }
 
 TEST(InflateEntry, FailsForABombWithoutInflating) {
+  TInflater inflater;
   TBuffer inflated;
-  EXPECT_FALSE(InflateEntry(BufferOf(ZlibCompress("small")), 0xFFFFFFFF, inflated));
+  EXPECT_FALSE(InflateEntry(inflater, BufferOf(ZlibCompress("small")), 0xFFFFFFFF, inflated));
   EXPECT_EQ(inflated.Data, nullptr);  // no room was made for the claimed size
+}
+
+TEST(InflateEntry, OneInflaterServesEntryAfterEntry) {
+  // A thread keeps its inflater for every entry: a failed stream leaves nothing behind
+  // for the next one, and the content buffer is reused at every size.
+  std::string content = SampleContent();
+  std::string stream = ZlibCompress(content);
+  std::string damaged = stream;
+  damaged[stream.size() / 2] ^= 0x55;
+  std::string other = ZlibCompress("other content");
+  TInflater inflater;
+  TBuffer inflated;
+  uint32_t size = static_cast<uint32_t>(content.size());
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_FALSE(InflateEntry(inflater, BufferOf(damaged), size, inflated));
+    EXPECT_FALSE(InflateEntry(inflater, BufferOf(stream.substr(0, 40)), size, inflated));
+    ASSERT_TRUE(InflateEntry(inflater, BufferOf(stream), size, inflated));
+    EXPECT_EQ(TextOf(inflated), content);
+    ASSERT_TRUE(InflateEntry(inflater, BufferOf(other), 13, inflated));
+    EXPECT_EQ(TextOf(inflated), "other content");
+  }
 }
