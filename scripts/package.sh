@@ -44,7 +44,7 @@ check_file_list() {
 }
 
 make_deb() {
-  ensure_packages cmake g++ make zlib1g-dev dpkg-dev binutils
+  ensure_packages cmake g++ make zlib1g-dev libdeflate-dev dpkg-dev binutils
   local build=build/package-deb
   local stage=$root/$build/stage
   local arch debVersion
