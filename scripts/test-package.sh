@@ -91,7 +91,8 @@ dpkg_waiting() {  # dpkg with the arguments given, waiting while another dpkg ho
   return 1
 }
 ours=1
-dpkg_waiting -i "$deb" || fail "dpkg -i failed"
+# Slim images tell dpkg to leave out manual pages and documents; this package keeps them.
+dpkg_waiting --path-include='*' -i "$deb" || fail "dpkg -i failed"
 
 banner=$(cd "$work" && /usr/bin/Vendle /info)
 echo "$banner"
