@@ -9,10 +9,11 @@
 
 namespace {
 
-// DecodeNibble for every step index and code at once, packed into one word per pair so
-// that a code costs a single load: the difference in the high bits (it needs 17 with its
-// sign), and the row of the next step index (index * 16, at most 1408) in the low 11. The
-// step index's chain from one code to the next is then an add, a load and a mask.
+// NibbleDifference and NextStepIndex for every step index and code at once, packed into
+// one word per pair so that a code costs a single load: the difference in the high bits (it
+// needs 17 with its sign), and the row of the next step index (index * 16, at most 1408) in
+// the low 11. The step index's chain from one code to the next is then an add, a load and
+// a mask.
 constexpr int kRowBits = 11;
 constexpr int32_t kRowMask = (1 << kRowBits) - 1;
 

@@ -43,13 +43,6 @@ constexpr int NextStepIndex(int stepIndex, unsigned code) {
   return next < 0 ? 0 : next > kMaxStepIndex ? kMaxStepIndex : next;
 }
 
-// Runs one 4-bit code through one channel's state; the new predictor is the next sample.
-inline void DecodeNibble(int16_t& predictor, int& stepIndex, unsigned code) {
-  int sample = predictor + NibbleDifference(stepIndex, code);
-  predictor = static_cast<int16_t>(sample < -32768 ? -32768 : sample > 32767 ? 32767 : sample);
-  stepIndex = NextStepIndex(stepIndex, code);
-}
-
 // Decodes `blockCount` consecutive blocks of `channels` channels (1 to 255) starting at
 // byte `position` of `source` into `destination`, which receives blockCount * 64 *
 // channels samples from its first element on. Every block lies wholly inside `source`;

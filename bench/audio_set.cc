@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "adpcm_encoder.h"
+#include "adpcm_reference.h"
 #include "byte_writer.h"
 #include "ima_wav_writer.h"
 #include "rws_writer.h"

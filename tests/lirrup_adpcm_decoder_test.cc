@@ -1,5 +1,6 @@
 // The ADPCM block decoder: single codes, the place of every code in a block, channel
-// interleaving, blocks that share nothing, and a round trip through our own encoder.
+// interleaving, blocks that share nothing, agreement with the plain reference decoder of
+// the fixtures, and a round trip through our own encoder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "adpcm_decoder.h"
 #include "adpcm_encoder.h"
+#include "adpcm_reference.h"
 #include "test_signal.h"
 
 namespace {
@@ -47,7 +49,8 @@ struct TNibbleRow {
 };
 
 // Worked by hand from the step table. Code 7 at step 7 gives 0 + 7 + 3 + 1 = 11, where
-// a multiplying decoder, ((2 * 7 + 1) * 7) >> 3, would give 13.
+// a multiplying decoder, ((2 * 7 + 1) * 7) >> 3, would give 13. The decoder shows the new
+// predictor as the sample after the header's; the reference shows its state whole.
 const TNibbleRow kNibbleRows[] = {
     {0, 0, 0, 0, 0},                 // 7 >> 3 adds nothing; the index stays at 0
     {0, 0, 4, 7, 2},
@@ -66,6 +69,10 @@ const TNibbleRow kNibbleRows[] = {
 
 TEST(AdpcmDecoder, DecodesSingleCodesWithShiftAndAdd) {
   for (const TNibbleRow& row : kNibbleRows) {
+    std::vector<int16_t> out =
+        Decode(MonoBlock(row.Predictor, static_cast<uint8_t>(row.StepIndex), {row.Code}), 1);
+    EXPECT_EQ(out[1], row.NewPredictor) << row.Predictor << " " << row.StepIndex << " "
+                                        << row.Code;
     int16_t predictor = row.Predictor;
     int stepIndex = row.StepIndex;
     DecodeNibble(predictor, stepIndex, row.Code);
@@ -76,7 +83,7 @@ TEST(AdpcmDecoder, DecodesSingleCodesWithShiftAndAdd) {
   }
 }
 
-TEST(AdpcmDecoder, CodeSevenAtTheTopKeepsTheSampleAndClimbsToIndex88) {
+TEST(AdpcmReference, CodeSevenAtTheTopKeepsTheSampleAndClimbsToIndex88) {
   int16_t predictor = 32767;
   int stepIndex = 0;
   for (int i = 1; i <= 12; ++i) {
@@ -145,20 +152,10 @@ TEST(AdpcmDecoder, IgnoresTheHighCodeOfTheLastWord) {
   EXPECT_EQ(Decode(MonoBlock(0, 20, words), 1), out);
 }
 
-std::vector<TRawChannelBlock> RandomChannels(std::mt19937& random, unsigned channels) {
-  std::vector<TRawChannelBlock> block(channels);
-  for (TRawChannelBlock& channel : block) {
-    channel.First = static_cast<int16_t>(random());
-    channel.StepIndex = static_cast<uint8_t>(random() % 89);
-    for (uint32_t& word : channel.Words) word = static_cast<uint32_t>(random());
-  }
-  return block;
-}
-
 TEST(AdpcmDecoder, InterleavesChannelsFromTheFirstSampleOn) {
   std::mt19937 random(7);
   for (unsigned channels : {2u, 3u, 6u}) {
-    std::vector<TRawChannelBlock> block = RandomChannels(random, channels);
+    std::vector<TRawChannelBlock> block = RandomAdpcmChannels(random, channels);
     std::string bytes;
     PutRawAdpcmBlock(bytes, block);
     std::vector<int16_t> out = Decode(bytes, channels);
@@ -183,7 +180,7 @@ TEST(AdpcmDecoder, DecodesEachBlockAfreshFromPosition) {
   std::vector<int16_t> expected;
   for (int b = 0; b < 4; ++b) {
     std::string block;
-    PutRawAdpcmBlock(block, RandomChannels(random, channels));
+    PutRawAdpcmBlock(block, RandomAdpcmChannels(random, channels));
     bytes += block;
     std::vector<int16_t> alone = Decode(block, channels);
     expected.insert(expected.end(), alone.begin(), alone.end());
@@ -219,56 +216,25 @@ TEST(AdpcmDecoder, RoundTripOfSineSweepStaysCloseToTheInput) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-// The plain form: every channel of every block alone, code by code through DecodeNibble.
-std::vector<int16_t> DecodeByNibbles(const std::string& bytes, unsigned channels,
-                                     size_t blockCount, int& clamps) {
-  std::vector<int16_t> out(blockCount * 64 * channels);
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  for (size_t b = 0; b < blockCount; ++b) {
-    const uint8_t* block = data + b * 36 * channels;
-    int16_t* samples = out.data() + b * 64 * channels;
-    for (unsigned c = 0; c < channels; ++c) {
-      int16_t predictor = static_cast<int16_t>(block[4 * c] | block[4 * c + 1] << 8);
-      int stepIndex = std::min<int>(block[4 * c + 2], kMaxStepIndex);
-      samples[c] = predictor;
-      for (unsigned n = 0; n < 63; ++n) {
-        const uint8_t* word = block + 4 * (channels * (n / 8 + 1) + c);
-        unsigned code = word[n % 8 / 2] >> (4 * (n % 2)) & 0xF;
-        int unclamped = predictor + NibbleDifference(stepIndex, code);
-        DecodeNibble(predictor, stepIndex, code);
-        if (unclamped != predictor) ++clamps;
-        samples[(n + 1) * channels + c] = predictor;
-      }
-    }
-  }
-  return out;
+// Any start index, 89 to 255 included; every other one from 60 to 99.
+uint8_t AnyStepIndexOftenHigh(std::mt19937& random) {
+  return static_cast<uint8_t>(random() % 2 ? random() : 60 + random() % 40);
 }
 
-}  // namespace
-
-TEST(AdpcmDecoder, AgreesWithThePlainFormOnRandomRuns) {
+TEST(AdpcmDecoder, AgreesWithThePlainReferenceOnRandomRuns) {
   // Runs of every length against channel counts whose lanes fill the decoder's groups of
   // four exactly, partly and across blocks; any start index, 89 to 255 included; loud
   // starts and high indexes, so that the predictor clamps at both ends.
   std::mt19937 random(2024);
-  int clamps = 0;
+  size_t clamps = 0;
   for (unsigned channels : {1u, 2u, 3u, 5u, 8u}) {
     for (size_t blockCount : {1u, 2u, 3u, 4u, 5u, 7u, 16u}) {
       std::string bytes;
       for (size_t b = 0; b < blockCount; ++b) {
-        std::vector<TRawChannelBlock> block(channels);
-        for (TRawChannelBlock& channel : block) {
-          channel.First = static_cast<int16_t>(random());
-          channel.StepIndex = static_cast<uint8_t>(random() % 2 ? random() : 60 + random() % 40);
-          for (uint32_t& word : channel.Words) word = static_cast<uint32_t>(random());
-        }
-        PutRawAdpcmBlock(bytes, block);
+        PutRawAdpcmBlock(bytes, RandomAdpcmChannels(random, channels, AnyStepIndexOftenHigh));
       }
-      std::vector<int16_t> expected = DecodeByNibbles(bytes, channels, blockCount, clamps);
+      std::vector<int16_t> expected = ReferenceDecode(
+          reinterpret_cast<const uint8_t*>(bytes.data()), blockCount, channels, &clamps);
       std::vector<int16_t> out(expected.size() + 1, kUnwritten);
       DecodeBlocks(reinterpret_cast<const uint8_t*>(bytes.data()), 0, blockCount, channels,
                    out.data());
@@ -277,5 +243,7 @@ TEST(AdpcmDecoder, AgreesWithThePlainFormOnRandomRuns) {
       ASSERT_EQ(out, expected) << channels << " channels, " << blockCount << " blocks";
     }
   }
-  EXPECT_GT(clamps, 1000) << "the runs should clamp often";
+  EXPECT_GT(clamps, 1000u) << "the runs should clamp often";
 }
+
+}  // namespace

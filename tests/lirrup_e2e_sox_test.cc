@@ -37,13 +37,7 @@ std::string MixedBlocks(unsigned channels) {
       EncodeAdpcmBlocks(SineSweep(22050, 0.2, 50, 10000, 0.95, channels), channels);
   std::mt19937 random(channels);
   for (int b = 0; b < 40; ++b) {
-    std::vector<TRawChannelBlock> block(channels);
-    for (TRawChannelBlock& channel : block) {
-      channel.First = static_cast<int16_t>(random());
-      channel.StepIndex = static_cast<uint8_t>(random() % 89);
-      for (uint32_t& word : channel.Words) word = static_cast<uint32_t>(random());
-    }
-    PutRawAdpcmBlock(blocks, block);
+    PutRawAdpcmBlock(blocks, RandomAdpcmChannels(random, channels));
   }
   for (unsigned edge = 0; edge < 2; ++edge) {
     std::vector<TRawChannelBlock> block(channels);
