@@ -20,12 +20,6 @@ void PrepareProcess() { (void)signal(SIGXFSZ, SIG_IGN); }
 
 bool IsPathDelimiter(char c) { return c == '/' || c == '\\'; }
 
-size_t DirectoryPrefixLength(const std::string& path) {
-  for (size_t i = path.size(); i > 0; --i)
-    if (IsPathDelimiter(path[i - 1])) return i;
-  return 0;
-}
-
 std::string NativePath(const std::string& path) {
   std::string native = path;
   std::replace(native.begin(), native.end(), '\\', '/');

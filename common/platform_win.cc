@@ -26,12 +26,6 @@ void PrepareProcess() { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRO
 
 bool IsPathDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
 
-size_t DirectoryPrefixLength(const std::string& path) {
-  for (size_t i = path.size(); i > 0; --i)
-    if (IsPathDelimiter(path[i - 1])) return i;
-  return 0;
-}
-
 std::string NativePath(const std::string& path) { return path; }
 
 // Win32 path parsing drops trailing dots and spaces from a component, and it maps the

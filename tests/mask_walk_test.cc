@@ -7,42 +7,15 @@
 #include <filesystem>
 
 #include "byte_writer.h"
-#include "mask_walk.h"
 #include "temp_dir.h"
+#include "walk_capture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// What the handler saw, one "name=first bytes of the file" line per call.
-std::vector<std::string> gHandled;
-
-void RecordingHandler(TFile& file, const std::string& name) {
-  char head[16];
-  size_t got = ReadBytes(file, head, sizeof head);
-  gHandled.push_back(name + "=" + std::string(head, got));
-}
-
-struct TWalk {
-  std::vector<std::string> Output;
-  std::vector<std::string> Handled;
-};
-
 TWalk Walk(const std::string& mask, TPassedName passedName = pnFoundName) {
-  gHandled.clear();
-  testing::internal::CaptureStdout();
-  WalkFileMask(mask, omRead, passedName, RecordingHandler);
-  fflush(stdout);
-  std::string output = testing::internal::GetCapturedStdout();
-  TWalk walk;
-  size_t start = 0;
-  while (start < output.size()) {
-    size_t end = output.find('\n', start);
-    walk.Output.push_back(output.substr(start, end - start));
-    start = end + 1;
-  }
-  walk.Handled = gHandled;
-  return walk;
+  return CaptureWalk(mask, omRead, passedName);
 }
 
 using Lines = std::vector<std::string>;

@@ -9,42 +9,15 @@
 #include <filesystem>
 
 #include "byte_writer.h"
-#include "mask_walk.h"
 #include "platform.h"
 #include "temp_dir.h"
+#include "walk_capture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-std::vector<std::string> gHandled;
-
-void RecordingHandler(TFile& file, const std::string& name) {
-  char head[16];
-  size_t got = ReadBytes(file, head, sizeof head);
-  gHandled.push_back(name + "=" + std::string(head, got));
-}
-
-// The walk's output lines and what its handler saw.
-std::pair<Lines, Lines> Walk(const std::string& mask, TPassedName passedName) {
-  gHandled.clear();
-  testing::internal::CaptureStdout();
-  WalkFileMask(mask, omReadDenyWrite, passedName, RecordingHandler);
-  fflush(stdout);
-  std::string output = testing::internal::GetCapturedStdout();
-  Lines lines;
-  size_t start = 0;
-  while (start < output.size()) {
-    size_t end = output.find('\n', start);
-    std::string line = output.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return {lines, gHandled};
-}
 
 TEST(PlatformWin, PathDelimitersIncludeTheDriveColon) {
   const std::pair<const char*, size_t> rows[] = {
@@ -93,12 +66,12 @@ TEST(PlatformWin, DrivePrefixIsPrintedAndSearchedOnThatDrive) {
   // "C:" names the current directory of drive C:, which is where the test runs.
   std::string drive = fs::current_path().string().substr(0, 2);
   ASSERT_EQ(drive[1], ':');
-  auto [lines, handled] = Walk(drive + "*.pak", pnFullPath);
-  EXPECT_EQ(lines, Lines{drive + "X.PAK"});
-  EXPECT_EQ(handled, Lines{drive + "X.PAK=x"});
-  std::tie(lines, handled) = Walk(drive + "data/*.pak", pnFoundName);
-  EXPECT_EQ(lines, Lines{drive + "data/Y.PAK"});
-  EXPECT_EQ(handled, Lines{"Y.PAK=y"});
+  TWalk walk = CaptureWalk(drive + "*.pak", omReadDenyWrite, pnFullPath);
+  EXPECT_EQ(walk.Output, Lines{drive + "X.PAK"});
+  EXPECT_EQ(walk.Handled, Lines{drive + "X.PAK=x"});
+  walk = CaptureWalk(drive + "data/*.pak", omReadDenyWrite, pnFoundName);
+  EXPECT_EQ(walk.Output, Lines{drive + "data/Y.PAK"});
+  EXPECT_EQ(walk.Handled, Lines{"Y.PAK=y"});
 }
 
 TEST(PlatformWin, ArchiveOpenRefusesWritersStreamOpenDoesNot) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "output_lines.h"
+
 struct TRunResult {
   std::string Output;  // standard output and standard error, as printed
   int ExitStatus = -1;
@@ -14,6 +16,3 @@ struct TRunResult {
 // `shellPrefix` is put in front of the command as shell text, for example "ulimit -f 1;".
 TRunResult RunTool(const std::string& command, const std::vector<std::string>& args,
                    const std::string& workingDirectory, const std::string& shellPrefix = "");
-
-// Splits output into lines without their line ends.
-std::vector<std::string> Lines(const std::string& output);

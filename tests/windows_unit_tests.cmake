@@ -14,9 +14,9 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 include(GoogleTest)
 
-add_library(test_support STATIC temp_dir.cc)
+add_library(test_support STATIC temp_dir.cc output_lines.cc walk_capture.cc)
 target_include_directories(test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(test_support PUBLIC fixtures gtest gtest_main)
+target_link_libraries(test_support PUBLIC common fixtures gtest gtest_main)
 
 add_executable(common_tests
   casing_test.cc
