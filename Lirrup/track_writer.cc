@@ -120,5 +120,4 @@ void ExtractTrack(const TDravelAudioHeader& header, const std::vector<uint8_t>& 
   WriteBlocks(out, data, position, sizes.RestBlocks, format.Channels, sizes, buffer);
 
   if (out.Failed) WriteLine("      write error");
-  CloseFile(out.File);
 }

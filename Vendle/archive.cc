@@ -80,7 +80,6 @@ static void ExtractEntry(TRunState& run, TEntryWorker& worker, const TFile& arch
     return;
   }
   if (!WriteBytes(output, content->Data.get(), content->Size)) WriteLine("    write error");
-  CloseFile(output);
 }
 
 void ProcessArchive(TRunState& run, TFile& archive, const std::string& archiveName) {

@@ -10,8 +10,11 @@ bool AllocateBuffer(TBuffer& buffer, size_t size) {
     // new char[n] without () leaves the bytes uninitialised; one byte at least, so that an
     // empty buffer still has a valid address.
     size_t room = size > 0 ? size : 1;
-    buffer.Data.reset(new (std::nothrow) char[room]);
-    if (!buffer.Data) return false;
+    try {
+      buffer.Data.reset(new char[room]);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
     buffer.Capacity = room;
   }
   buffer.Size = size;

@@ -89,7 +89,6 @@ bool LoadNameFile(const std::string& path, TNameTable& table) {
     WriteLine("error: cannot read name file");
     return false;
   }
-  CloseFile(file);
   return true;
 }
 

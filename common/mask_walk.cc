@@ -22,6 +22,5 @@ void WalkFileMask(const std::string& mask, TOpenMode openMode, TPassedName passe
       continue;
     }
     handler(file, passedName == pnFoundName ? foundName : fullPath);
-    CloseFile(file);
   }
 }

@@ -62,6 +62,8 @@ bool OpenInputFile(const std::string& path, TOpenMode mode, TFile& file);
 // file, nothing is truncated and the call fails, so a reader never loses its input.
 bool OpenOutputFile(const std::string& path, TFile& file, const TFile* input = nullptr);
 
+// Closes the file at once and leaves `file` holding nothing. A TFile closes itself when it
+// goes; this is for the rare caller that must close one earlier.
 void CloseFile(TFile& file);
 
 bool GetFileSize(const TFile& file, uint64_t& size);
