@@ -4,10 +4,13 @@
 
 #include "run_tool.h"
 
-// A tool built with AddressSanitizer is held to 1 GiB by the sanitizer's own limits.
+// A tool built with a sanitizer is held to 1 GiB by the sanitizer's own limits; the
+// options of a ThreadSanitizer run are kept.
 static const char* const kMemoryLimit =
-    kToolsUnderAsan
+    kToolsUnderSanitizer
         ? "ASAN_OPTIONS=hard_rss_limit_mb=1024:max_allocation_size_mb=1024:allocator_may_return_null=1 "
+          "TSAN_OPTIONS=\"$TSAN_OPTIONS:hard_rss_limit_mb=1024:max_allocation_size_mb=1024:"
+          "allocator_may_return_null=1\" "
         : "ulimit -v 1048576; ";
 
 static const char kTimeLimit[] = "timeout 60 ";

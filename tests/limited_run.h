@@ -6,14 +6,21 @@
 #include <string>
 #include <vector>
 
-// The tools under test are built with the flags of the tests: with AddressSanitizer when
-// these are. Such a tool reserves terabytes of address space for its shadow memory, so it
-// cannot start under `ulimit -v`, and it ends the process when an allocation fails
-// instead of throwing.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kToolsUnderAsan = true;
+// The tools under test are built with the flags of the tests: with AddressSanitizer or
+// ThreadSanitizer when these are. Such a tool reserves terabytes of address space for its
+// shadow memory, so it cannot start under `ulimit -v`, and it ends the process when an
+// allocation fails instead of throwing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TOOLS_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TOOLS_UNDER_SANITIZER 1
+#endif
+#endif
+#ifdef TOOLS_UNDER_SANITIZER
+constexpr bool kToolsUnderSanitizer = true;
 #else
-constexpr bool kToolsUnderAsan = false;
+constexpr bool kToolsUnderSanitizer = false;
 #endif
 
 struct TLimitedRun {

@@ -187,7 +187,7 @@ TEST(LirrupFaults, ReadsAStreamRewrittenAfterTheSearchAsItIsThen) {
 // a process ended by an allocation that failed.
 TEST(LirrupFaults, ReportsADataChunkThatMemoryCannotHold) {
   if (kUnderWindows) GTEST_SKIP() << "needs ulimit -v";
-  if (kToolsUnderAsan) GTEST_SKIP() << "needs a tool without AddressSanitizer; scripts/test-release.sh runs it";
+  if (kToolsUnderSanitizer) GTEST_SKIP() << "needs a tool without a sanitizer; scripts/test-release.sh runs it";
   TTempDir dir;
   const uint32_t dataBytes = 300 << 20;  // more than the 256 MiB the tool may have
   std::string stream = With(BaseStream(), kDataSizeChunkAt, dataBytes);

@@ -153,7 +153,7 @@ TEST(VendleFaults, StopsWhenTheNameFileCannotBeReadASecondTime) {
 // message, not a process ended by an allocation that failed.
 TEST(VendleFaults, StopsWhenTheNameTableDoesNotFitInMemory) {
   if (kUnderWindows) GTEST_SKIP() << "needs ulimit -v";
-  if (kToolsUnderAsan) GTEST_SKIP() << "needs a tool without AddressSanitizer; scripts/test-release.sh runs it";
+  if (kToolsUnderSanitizer) GTEST_SKIP() << "needs a tool without a sanitizer; scripts/test-release.sh runs it";
   TTempDir dir;
   ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", BuildPak({PakEntry("a.txt", "a", false)})));
   // 40 Mi empty lines: room for as many entries is reserved before any is stored, more

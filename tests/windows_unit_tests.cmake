@@ -20,6 +20,7 @@ target_link_libraries(test_support PUBLIC common fixtures gtest gtest_main)
 
 add_executable(common_tests
   casing_test.cc
+  ordered_pool_test.cc
   platform_win_test.cc
 )
 target_link_libraries(common_tests PRIVATE common test_support)
