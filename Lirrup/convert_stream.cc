@@ -33,7 +33,7 @@ static bool ReadPayload(TFile& file, uint64_t& position, uint32_t size,
   return true;
 }
 
-void ConvertStream(TFile& file, const std::string&) {
+void ConvertStream(TFile& file, const std::string&, const TProtectedFiles& protectedFiles) {
   TChunkHeader chunk;
   if (!ReadChunkHeader(file, chunk)) {
     WriteLine("  not a valid or supported RWS file");
@@ -74,5 +74,5 @@ void ConvertStream(TFile& file, const std::string&) {
     WriteLine("  invalid audio data");
     return;
   }
-  ConvertTracks(header, data, file);
+  ConvertTracks(header, data, protectedFiles);
 }

@@ -6,5 +6,6 @@
 
 #include "platform.h"
 
-// A TFileHandler for the mask walk; `path` is not used.
-void ConvertStream(TFile& file, const std::string& path);
+// Converts the stream open in `file`; `path` is not used. No track may overwrite one of
+// `protectedFiles`.
+void ConvertStream(TFile& file, const std::string& path, const TProtectedFiles& protectedFiles);

@@ -11,7 +11,14 @@ int main(int argc, char** argv) {
     WriteLine("Incorrect number of parameters.");
     return 0;
   }
-  // Further arguments are ignored.
-  WalkFileMask(argv[1], omRead, pnFullPath, ConvertStream);
+  // Further arguments are ignored. No track may overwrite a stream of the run, the one
+  // being read or one still to come.
+  TMaskMatches streams = FindMaskMatches(argv[1]);
+  TProtectedFiles protectedFiles;
+  ProtectMatches(streams, protectedFiles);
+  WalkFileMask(streams, omRead, pnFullPath,
+               [&protectedFiles](TFile& file, const std::string& path) {
+                 ConvertStream(file, path, protectedFiles);
+               });
   return 0;
 }

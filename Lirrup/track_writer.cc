@@ -70,18 +70,18 @@ std::string OutputName(const std::string& trackName) {
 }  // namespace
 
 void ConvertTracks(const TDravelAudioHeader& header, const std::vector<uint8_t>& data,
-                   const TFile& streamFile) {
+                   const TProtectedFiles& protectedFiles) {
   WriteLine(Format("  stream contains %u track(s):", header.TrackCount));
   for (uint32_t t = 0; t < header.TrackCount; ++t) {
     const TTrackFormat& format = header.TrackFormats[t];
     WriteLine("    \"" + header.TrackNames[t] + "\"" +
               Format(" (%u Hz, %u channels)", format.SampleRate, unsigned{format.Channels}));
-    ExtractTrack(header, data, t, streamFile);
+    ExtractTrack(header, data, t, protectedFiles);
   }
 }
 
 void ExtractTrack(const TDravelAudioHeader& header, const std::vector<uint8_t>& data,
-                  uint32_t t, const TFile& streamFile) {
+                  uint32_t t, const TProtectedFiles& protectedFiles) {
   const TTrackLayout& layout = header.TrackLayouts[t];
   const TTrackFormat& format = header.TrackFormats[t];
   TTrackSizes sizes;
@@ -89,8 +89,12 @@ void ExtractTrack(const TDravelAudioHeader& header, const std::vector<uint8_t>& 
     WriteLine("      unsupported track format");
     return;
   }
+  // A name the system would read as a device (on Windows "COM1.wav" is the serial port)
+  // is never opened.
+  std::string outputName = OutputName(header.TrackNames[t]);
   TTrackOutput out;
-  if (!OpenOutputFile(OutputName(header.TrackNames[t]), out.File, &streamFile)) {
+  if (IsSpecialPathComponent(outputName) ||
+      !OpenOutputFile(outputName, out.File, &protectedFiles)) {
     WriteLine("      write error");
     return;
   }

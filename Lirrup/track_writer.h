@@ -8,11 +8,11 @@
 #include "audio_header.h"
 #include "platform.h"
 
-// Prints the track list and writes every track. `streamFile` is the stream being read: no
-// output may truncate it.
+// Prints the track list and writes every track. No output may truncate one of
+// `protectedFiles`, the streams of the run.
 void ConvertTracks(const TDravelAudioHeader& header, const std::vector<uint8_t>& data,
-                   const TFile& streamFile);
+                   const TProtectedFiles& protectedFiles);
 
 // Writes track `t`'s WAV file, or prints why it cannot.
 void ExtractTrack(const TDravelAudioHeader& header, const std::vector<uint8_t>& data,
-                  uint32_t t, const TFile& streamFile);
+                  uint32_t t, const TProtectedFiles& protectedFiles);

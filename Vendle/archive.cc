@@ -50,7 +50,9 @@ static bool ReadDirectory(const TFile& archive, uint64_t archiveSize, uint32_t e
 static bool ReadStored(const TFile& archive, uint64_t archiveSize, const TDirEntry& entry,
                        TBuffer& stored) {
   uint64_t length = entry.PackedSize != 0 ? entry.PackedSize : entry.Size;
-  if (entry.Offset > archiveSize || length > archiveSize - entry.Offset) return false;
+  // No bytes are read from anywhere, also past the end: an empty entry is an empty file.
+  if (length > 0 && (entry.Offset > archiveSize || length > archiveSize - entry.Offset))
+    return false;
   return AllocateBuffer(stored, length) &&
          ReadBytesAt(archive, entry.Offset, stored.Data.get(), stored.Size);
 }
@@ -75,7 +77,7 @@ static void ExtractEntry(TRunState& run, TEntryWorker& worker, const TFile& arch
       WriteLine("    decompression error");  // the stored bytes are written instead
   }
   TFile output;
-  if (!CreateOutputFile(path, output, &archive, run.AttemptedDirectories)) {
+  if (!CreateOutputFile(path, output, run.Protected, run.AttemptedDirectories)) {
     WriteLine("    error opening output file");
     return;
   }

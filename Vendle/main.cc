@@ -17,11 +17,22 @@ static void RunExtraction(TRunState& run) {
     if (!LoadNameFile(run.Params.NameFile, run.Names)) return;
     run.NamesLoaded = true;
   }
-  if (run.Params.GenNames && !OpenOutputFile(run.Params.GenNameFile, run.GenNameFile)) {
-    WriteLine("error writing to " + run.Params.GenNameFile);
-    return;
+  // Every file the run reads is known before the first output is created: the name file,
+  // every archive of the mask (the walk handles just these), and the generated-names file
+  // once it is there.
+  TFileIdentity identity;
+  if (run.Params.UseNames && GetPathIdentity(run.Params.NameFile, identity))
+    AddProtectedFile(run.Protected, identity);
+  TMaskMatches archives = FindMaskMatches(run.Params.PakMask);
+  ProtectMatches(archives, run.Protected);
+  if (run.Params.GenNames) {
+    if (!OpenOutputFile(run.Params.GenNameFile, run.GenNameFile, &run.Protected)) {
+      WriteLine("error writing to " + run.Params.GenNameFile);
+      return;
+    }
+    if (GetFileIdentity(run.GenNameFile, identity)) AddProtectedFile(run.Protected, identity);
   }
-  WalkFileMask(run.Params.PakMask, omReadDenyWrite, pnFoundName,
+  WalkFileMask(archives, omReadDenyWrite, pnFoundName,
                [&run](TFile& archive, const std::string& archiveName) {
                  ProcessArchive(run, archive, archiveName);
                });

@@ -1,12 +1,12 @@
 #include "output_file.h"
 
-bool CreateOutputFile(const std::string& path, TFile& file, const TFile* input,
-                      TAttemptedDirectories& attempted) {
+bool CreateOutputFile(const std::string& path, TFile& file,
+                      const TProtectedFiles& protectedFiles, TAttemptedDirectories& attempted) {
   size_t slash = path.rfind('/');
   if (slash != std::string::npos && slash > 0) {
     std::string directory = path.substr(0, slash);
     // A chain that cannot be made is not reported here: creating the file then fails.
     if (attempted.insert(directory).second) CreateDirectoryChain(directory);
   }
-  return OpenOutputFile(path, file, input);
+  return OpenOutputFile(path, file, &protectedFiles);
 }

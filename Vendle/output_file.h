@@ -13,6 +13,6 @@ typedef std::unordered_set<std::string> TAttemptedDirectories;
 
 // Creates the directory of `path` (relative to the current directory, "/" separated) and
 // every missing one above it, then creates or truncates the file. Fails without
-// truncating when the path is the `input` file itself.
-bool CreateOutputFile(const std::string& path, TFile& file, const TFile* input,
-                      TAttemptedDirectories& attempted);
+// truncating when the path is one of `protectedFiles`.
+bool CreateOutputFile(const std::string& path, TFile& file,
+                      const TProtectedFiles& protectedFiles, TAttemptedDirectories& attempted);

@@ -1,5 +1,6 @@
 // What one run of Vendle shares between its sequence and the archive handler: the parsed
-// options, the name table, the generated-names file and the directories made so far.
+// options, the name table, the generated-names file, the files no output may overwrite and
+// the directories made so far.
 #pragma once
 
 #include "name_table.h"
@@ -12,5 +13,6 @@ struct TRunState {
   bool NamesLoaded = false;  // Names holds the name file's table
   TNameTable Names;
   TFile GenNameFile;         // open when Params.GenNames is set
+  TProtectedFiles Protected;  // the name file, the archives and the generated-names file
   TAttemptedDirectories AttemptedDirectories;
 };

@@ -1,8 +1,9 @@
 // The library's limit for the compressed benchmark: every zlib entry of a PAK archive
 // read with one positioned read, inflated by zlib straight into one buffer of its Size
 // bytes (not zero-filled first) and handed to one write into a sink (/dev/null by
-// default). No names, no directories, no files: what is left of the extractor's time
-// above this loop is its own overhead.
+// default, through stdio: the tools' own output function takes regular files only). No
+// names, no directories, no files: what is left of the extractor's time above this loop is
+// its own overhead.
 //   raw_inflate ARCHIVE [SINK]
 #include <zlib.h>
 
@@ -36,11 +37,11 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: raw_inflate ARCHIVE [SINK]\n");
     return 2;
   }
-  TFile archive, sink;
+  TFile archive;
   unsigned char header[8];
-  if (!OpenInputFile(argv[1], omRead, archive) ||
-      !OpenOutputFile(argc == 3 ? argv[2] : "/dev/null", sink) ||
-      !ReadBytesAt(archive, 0, header, 8)) {
+  std::unique_ptr<FILE, int (*)(FILE*)> sink(fopen(argc == 3 ? argv[2] : "/dev/null", "wb"),
+                                             fclose);
+  if (!OpenInputFile(argv[1], omRead, archive) || !sink || !ReadBytesAt(archive, 0, header, 8)) {
     fprintf(stderr, "raw_inflate: cannot open %s\n", argv[1]);
     return 1;
   }
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<char[]> content(new char[size]);
     if (!ReadBytesAt(archive, offset, stored.data(), packed) ||
         !Inflate(stored.data(), packed, content.get(), size) ||
-        !WriteBytes(sink, content.get(), size)) {
+        fwrite(content.get(), 1, size, sink.get()) != size) {
       fprintf(stderr, "raw_inflate: entry %u failed\n", i);
       return 1;
     }

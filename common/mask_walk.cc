@@ -2,25 +2,32 @@
 
 #include "console.h"
 
-void WalkFileMask(const std::string& mask, TOpenMode openMode, TPassedName passedName,
+TMaskMatches FindMaskMatches(const std::string& mask) { return {mask, FindFiles(mask)}; }
+
+void ProtectMatches(const TMaskMatches& matches, TProtectedFiles& protectedFiles) {
+  for (const TFoundFile& found : matches.Files) {
+    TFileIdentity identity;
+    if (GetFoundFileIdentity(found, identity)) AddProtectedFile(protectedFiles, identity);
+  }
+}
+
+void WalkFileMask(const TMaskMatches& matches, TOpenMode openMode, TPassedName passedName,
                   const TFileHandler& handler) {
-  // The prefix is printed exactly as typed, so the header lines name the directory the
-  // search looked in; only the path that is opened is put in the system's own form.
-  std::string prefix = mask.substr(0, DirectoryPrefixLength(mask));
-  std::string nativePrefix = NativePath(prefix);
-  std::vector<std::string> foundNames = FindFiles(mask);
-  if (foundNames.empty()) {
-    WriteLine("No matches for \"" + mask + "\"");
+  if (matches.Files.empty()) {
+    WriteLine("No matches for \"" + matches.Mask + "\"");
     return;
   }
-  for (const std::string& foundName : foundNames) {
-    std::string fullPath = prefix + foundName;
+  // The prefix is printed exactly as typed, so the header lines name the directory the
+  // search looked in; what is opened is the exact path the search found.
+  std::string prefix = matches.Mask.substr(0, DirectoryPrefixLength(matches.Mask));
+  for (const TFoundFile& found : matches.Files) {
+    std::string fullPath = prefix + found.Name;
     WriteLine(fullPath);
     TFile file;
-    if (!OpenInputFile(nativePrefix + foundName, openMode, file)) {
+    if (!OpenFoundFile(found, openMode, file)) {
       WriteLine("  not accessible");
       continue;
     }
-    handler(file, passedName == pnFoundName ? foundName : fullPath);
+    handler(file, passedName == pnFoundName ? found.Name : fullPath);
   }
 }

@@ -1,11 +1,13 @@
-// The batch frame both tools share: every file matching a mask is printed as a header
-// line, opened, handed to the tool's handler and closed again.
+// The batch frame both tools share: the files matching a mask are found once, then each
+// is printed as a header line, opened, handed to the tool's handler and closed again.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform.h"
+#include "protected_files.h"
 
 // The per-file callback: the open file (at byte 0) and the name the tool asked for. A
 // callable, so that a tool's handler carries the state of its run with it.
@@ -16,5 +18,19 @@ enum TPassedName {
   pnFullPath,   // the directory prefix of the mask followed by the found name
 };
 
-void WalkFileMask(const std::string& mask, TOpenMode openMode, TPassedName passedName,
+// What one search of a mask found. The walk handles exactly these files, so a tool can
+// protect all of them from its outputs before it creates the first one.
+struct TMaskMatches {
+  std::string Mask;  // as typed
+  std::vector<TFoundFile> Files;
+};
+
+TMaskMatches FindMaskMatches(const std::string& mask);
+
+// Adds every file of `matches` that is still there to `protectedFiles`.
+void ProtectMatches(const TMaskMatches& matches, TProtectedFiles& protectedFiles);
+
+// Prints the no-match line for a search that found nothing; otherwise prints, opens and
+// hands over every found file in turn.
+void WalkFileMask(const TMaskMatches& matches, TOpenMode openMode, TPassedName passedName,
                   const TFileHandler& handler);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "protected_files.h"
+
 // An open file. It is closed when it goes out of scope, so an early return never leaks it.
 struct TFile {
   intptr_t Handle = -1;  // a descriptor on POSIX, a HANDLE on Windows
@@ -28,9 +30,9 @@ enum TOpenMode {
   omRead,           // plain read access
 };
 
-// Called once at the start of each program: a write past the file-size limit must fail
-// like any other write instead of ending the process; on Windows a drive without a medium
-// must fail its call instead of asking with a dialog box.
+// Called once at the start of each program: a write past the file-size limit, or to a pipe
+// whose reader has gone, must fail like any other write instead of ending the process; on
+// Windows a drive without a medium must fail its call instead of asking with a dialog box.
 void PrepareProcess();
 
 // True for the characters that end a directory part: "/" and "\", and on Windows the
@@ -47,20 +49,49 @@ std::string NativePath(const std::string& path);
 
 // True for one component of a relative path that the file system would not take as an
 // ordinary name below the current directory: ".." everywhere; on Windows also the forms
-// it reads as ".." (dots and trailing spaces, such as "..." or ".. ") and device names such
-// as "CON" or "com1.txt", which open a device instead of a file.
+// it reads as ".." (dots and trailing spaces, such as "..." or ".. "), any component with a
+// ":" (a drive or an alternate data stream), and device names in every form the system
+// accepts ("CON", "com1.txt", "NUL.", "LPT1 ", the superscript digits as COM and LPT
+// numbers), which open a device instead of a file.
 bool IsSpecialPathComponent(const std::string& component);
 
+#ifdef _WIN32
+typedef std::wstring TNativePath;  // UTF-16, as the wide functions of the system take it
+#else
+typedef std::string TNativePath;   // the bytes the file system holds
+#endif
+
+// One file that a directory search found.
+struct TFoundFile {
+  // Without directory, in the ANSI form that is printed and that names made from it use;
+  // on Windows a character without an ANSI form reads "?".
+  std::string Name;
+  // The directory prefix of the mask and the exact name the search found: what opens this
+  // very file, and never another one whose name reads the same in ANSI.
+  TNativePath Path;
+};
+
 // The files matching `mask` (a directory prefix, then a last component with `*` and `?`),
-// as found names without directory, in the order a directory search delivers them. Never
-// lists directories. An unreadable directory or no match gives an empty list.
-std::vector<std::string> FindFiles(const std::string& mask);
+// in the order a directory search delivers them. Never lists directories. An unreadable
+// directory or no match gives an empty list.
+std::vector<TFoundFile> FindFiles(const std::string& mask);
 
+// The identity of a file, of the file a path names (following links), of a found file.
+// False when there is no such file or the system does not tell.
+bool GetFileIdentity(const TFile& file, TFileIdentity& identity);
+bool GetPathIdentity(const std::string& path, TFileIdentity& identity);
+bool GetFoundFileIdentity(const TFoundFile& found, TFileIdentity& identity);
+
+// Opens a regular file for reading; anything else (a directory, a pipe, a device) fails
+// without waiting for it.
 bool OpenInputFile(const std::string& path, TOpenMode mode, TFile& file);
+bool OpenFoundFile(const TFoundFile& found, TOpenMode mode, TFile& file);
 
-// Creates or truncates `path` for writing. When `input` is given and `path` is that very
-// file, nothing is truncated and the call fails, so a reader never loses its input.
-bool OpenOutputFile(const std::string& path, TFile& file, const TFile* input = nullptr);
+// Creates `path`, or opens the regular file there and truncates it. Fails without
+// truncating or writing anything when the path names a directory, pipe, socket or device,
+// or one of `protectedFiles`, so a run never loses an input it reads.
+bool OpenOutputFile(const std::string& path, TFile& file,
+                    const TProtectedFiles* protectedFiles = nullptr);
 
 // Closes the file at once and leaves `file` holding nothing. A TFile closes itself when it
 // goes; this is for the rare caller that must close one earlier.

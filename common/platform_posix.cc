@@ -15,8 +15,12 @@
 
 #include "wildcard.h"
 
-// signal() fails only for an invalid signal number.
-void PrepareProcess() { (void)signal(SIGXFSZ, SIG_IGN); }
+// signal() fails only for an invalid signal number. With SIGPIPE ignored, a console whose
+// reader has gone fails its writes quietly, and the run still writes every file.
+void PrepareProcess() {
+  (void)signal(SIGXFSZ, SIG_IGN);
+  (void)signal(SIGPIPE, SIG_IGN);
+}
 
 bool IsPathDelimiter(char c) { return c == '/' || c == '\\'; }
 
@@ -36,13 +40,13 @@ static bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::vector<std::string> FindFiles(const std::string& mask) {
+std::vector<TFoundFile> FindFiles(const std::string& mask) {
   size_t prefixLength = DirectoryPrefixLength(mask);
   std::string directory = NativePath(mask.substr(0, prefixLength));
   std::string pattern = mask.substr(prefixLength);
   std::vector<std::string> names;
   DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-  if (!listing) return names;
+  if (!listing) return {};
   while (dirent* entry = readdir(listing)) {
     std::string name = entry->d_name;
     if (name == "." || name == ".." || !MatchesWildcard(pattern, name)) continue;
@@ -60,58 +64,87 @@ std::vector<std::string> FindFiles(const std::string& mask) {
     keyed.emplace_back(std::move(key), std::move(name));
   }
   std::sort(keyed.begin(), keyed.end());
-  names.clear();
-  for (auto& [key, name] : keyed) names.push_back(std::move(name));
-  return names;
+  std::vector<TFoundFile> found;
+  found.reserve(keyed.size());
+  for (auto& [key, name] : keyed) found.push_back({name, directory + name});
+  return found;
+}
+
+static TFileIdentity IdentityOf(const struct stat& info) {
+  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+bool GetFileIdentity(const TFile& file, TFileIdentity& identity) {
+  struct stat info;
+  if (fstat(static_cast<int>(file.Handle), &info) != 0) return false;
+  identity = IdentityOf(info);
+  return true;
+}
+
+bool GetPathIdentity(const std::string& path, TFileIdentity& identity) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return false;
+  identity = IdentityOf(info);
+  return true;
+}
+
+bool GetFoundFileIdentity(const TFoundFile& found, TFileIdentity& identity) {
+  return GetPathIdentity(found.Path, identity);
+}
+
+// Opens with O_NONBLOCK, so that a FIFO without a writer (or without a reader, for an
+// output) never makes the open wait, and keeps the descriptor only when it is a regular
+// file, which then gets its ordinary blocking reads and writes back. O_NOCTTY: a terminal
+// opened by mistake must not become the process's controlling terminal.
+static int OpenRegular(const std::string& path, int flags, struct stat& info) {
+  int fd;
+  do fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 bool OpenInputFile(const std::string& path, TOpenMode, TFile& file) {
   CloseFile(file);
-  int fd;
-  do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    close(fd);
-    return false;
-  }
+  int fd = OpenRegular(path, O_RDONLY, info);
+  if (fd < 0) return false;
   file.Handle = fd;
   return true;
 }
 
-static bool IsSameFile(const struct stat& info, const TFile& other) {
-  struct stat otherInfo;
-  return fstat(static_cast<int>(other.Handle), &otherInfo) == 0 &&
-         info.st_dev == otherInfo.st_dev && info.st_ino == otherInfo.st_ino;
+bool OpenFoundFile(const TFoundFile& found, TOpenMode mode, TFile& file) {
+  return OpenInputFile(found.Path, mode, file);
 }
 
-bool OpenOutputFile(const std::string& path, TFile& file, const TFile* input) {
+bool OpenOutputFile(const std::string& path, TFile& file, const TProtectedFiles* protectedFiles) {
   CloseFile(file);
-  int fd;
-  // A file made by this very call is empty, regular and not the input: nothing to check.
-  do fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  while (fd < 0 && errno == EINTR);
+  struct stat info;
+  // A file made by this very call is empty, regular and no input: nothing to check.
+  int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_EXCL, info);
   if (fd >= 0) {
     file.Handle = fd;
     return true;
   }
   if (errno != EEXIST) return false;
-  // Something is there already (a file, a device, a symlink to either). Opened without
-  // O_TRUNC: it is truncated only once it is known not to be the input being read.
-  do fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  while (fd < 0 && errno == EINTR);
+  // Something is there already (a file, a FIFO, a device, a symlink to one of them).
+  // Opened without O_TRUNC: it is truncated only once it is known to be a regular file that
+  // the run does not read.
+  fd = OpenRegular(path, O_WRONLY | O_CREAT, info);
   if (fd < 0) return false;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || (input && input->Handle >= 0 && IsSameFile(info, *input))) {
+  if (protectedFiles && IsProtectedFile(*protectedFiles, IdentityOf(info))) {
     close(fd);
     return false;
   }
-  // Only a regular file with content is truncated. Devices such as /dev/full cannot be and
-  // need not be; an empty file is left alone, because ext4 takes a truncation to 0 as a
-  // file being replaced and starts writing its data out at close, which costs several
-  // times what the write itself does.
-  if (S_ISREG(info.st_mode) && info.st_size > 0 && ftruncate(fd, 0) != 0) {
+  // An empty file is left alone: ext4 takes a truncation to 0 as a file being replaced and
+  // starts writing its data out at close, which costs several times what the write itself
+  // does.
+  if (info.st_size > 0 && ftruncate(fd, 0) != 0) {
     close(fd);
     return false;
   }

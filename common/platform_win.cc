@@ -1,6 +1,7 @@
 // The platform layer on Windows: the system's own directory search, file handles with
 // share modes, the ANSI casing of the active code page and the version resource of an
-// executable. Every name is an ANSI byte string and goes to the -A functions unchanged.
+// executable. Names are ANSI byte strings; the search and the opening of files go through
+// the wide functions, so that a found file is opened by the exact name the search gave.
 #include "platform.h"
 
 #include <windows.h>
@@ -28,19 +29,52 @@ bool IsPathDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
 
 std::string NativePath(const std::string& path) { return path; }
 
-// Win32 path parsing drops trailing dots and spaces from a component, and it maps the
-// DOS device names to their devices in every directory, with any extension.
+// A name in the active ANSI code page as UTF-16, the conversion the -A functions make.
+static std::wstring WideOf(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int size = static_cast<int>(text.size());
+  int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  if (length > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+// The ANSI form of a name the system gave in UTF-16. Without best-fit substitutes: a
+// character that the code page lacks becomes "?", never a look-alike such as "." for a
+// fullwidth dot, which would name another file. A UTF-8 code page takes neither the flag
+// nor a default character, and lacks no character.
+static std::string AnsiOf(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  bool utf8 = GetACP() == CP_UTF8;
+  DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const char* fallback = utf8 ? nullptr : "?";
+  int size = static_cast<int>(wide.size());
+  int length = WideCharToMultiByte(CP_ACP, flags, wide.data(), size, nullptr, 0, fallback, nullptr);
+  std::string text(static_cast<size_t>(length), '\0');
+  if (length > 0)
+    WideCharToMultiByte(CP_ACP, flags, wide.data(), size, text.data(), length, fallback, nullptr);
+  return text;
+}
+
+// Win32 path parsing drops trailing dots and spaces from a component, reads a ":" as a
+// drive or the start of an alternate data stream, and maps the DOS device names to their
+// devices in every directory, with any extension and with trailing spaces before it.
+// COM and LPT take the digits 0 to 9 and the superscripts 1, 2 and 3 of Latin-1.
 bool IsSpecialPathComponent(const std::string& component) {
+  if (component.find(':') != std::string::npos) return true;
   if (component.find_first_not_of(". ") == std::string::npos)
     return std::count(component.begin(), component.end(), '.') >= 2;
-  std::string base = component.substr(0, component.find('.'));
-  base.erase(base.find_last_not_of(' ') + 1);
-  CharUpperBuffA(base.data(), static_cast<DWORD>(base.size()));
-  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-  for (const char* device : kDevices)
+  std::wstring base = WideOf(component.substr(0, component.find('.')));
+  base.erase(base.find_last_not_of(L' ') + 1);
+  if (!base.empty()) CharUpperBuffW(base.data(), static_cast<DWORD>(base.size()));
+  static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+  for (const wchar_t* device : kDevices)
     if (base == device) return true;
-  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-         base[3] >= '1' && base[3] <= '9';
+  if (base.size() != 4 || (base.compare(0, 3, L"COM") != 0 && base.compare(0, 3, L"LPT") != 0))
+    return false;
+  wchar_t number = base[3];
+  return (number >= L'0' && number <= L'9') || number == L'\u00B9' || number == L'\u00B2' ||
+         number == L'\u00B3';
 }
 
 // The search attributes: read-only, hidden, system, volume label and archive. The search
@@ -52,50 +86,92 @@ static const DWORD kExcludedAttributes =
     ~kSearchAttributes &
     (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | kVolumeLabel | FILE_ATTRIBUTE_DIRECTORY);
 
-std::vector<std::string> FindFiles(const std::string& mask) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(mask.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
+std::vector<TFoundFile> FindFiles(const std::string& mask) {
+  std::vector<TFoundFile> files;
+  std::wstring prefix = WideOf(mask.substr(0, DirectoryPrefixLength(mask)));
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(WideOf(mask).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return files;
   do {
-    if ((found.dwFileAttributes & kExcludedAttributes) == 0) names.push_back(found.cFileName);
-  } while (FindNextFileA(search, &found));
+    if ((found.dwFileAttributes & kExcludedAttributes) == 0)
+      files.push_back({AnsiOf(found.cFileName), prefix + found.cFileName});
+  } while (FindNextFileW(search, &found));
   FindClose(search);
-  return names;
+  return files;
 }
 
-bool OpenInputFile(const std::string& path, TOpenMode mode, TFile& file) {
+static bool IdentityOfHandle(HANDLE handle, TFileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  identity = {info.dwVolumeSerialNumber,
+              uint64_t{info.nFileIndexHigh} << 32 | uint64_t{info.nFileIndexLow}};
+  return true;
+}
+
+bool GetFileIdentity(const TFile& file, TFileIdentity& identity) {
+  return IdentityOfHandle(AsHandle(file), identity);
+}
+
+static bool IdentityOfPath(const std::wstring& path, TFileIdentity& identity) {
+  // Without any access asked for, and sharing everything: this opens even a file that
+  // another program holds open, and reads nothing.
+  const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE handle = CreateFileW(path.c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool known = GetFileType(handle) == FILE_TYPE_DISK && IdentityOfHandle(handle, identity);
+  CloseHandle(handle);
+  return known;
+}
+
+bool GetPathIdentity(const std::string& path, TFileIdentity& identity) {
+  return IdentityOfPath(WideOf(path), identity);
+}
+
+bool GetFoundFileIdentity(const TFoundFile& found, TFileIdentity& identity) {
+  return IdentityOfPath(found.Path, identity);
+}
+
+// Only disk files are read and written: a device or a pipe (CON, NUL, \\.\pipe\name) would
+// block the run or swallow what it writes.
+static bool IsDiskFile(HANDLE handle) { return GetFileType(handle) == FILE_TYPE_DISK; }
+
+static bool OpenInput(const std::wstring& path, TOpenMode mode, TFile& file) {
   CloseFile(file);
   // Denying write keeps an archive from changing under its reader; a stream is read with
   // the sharing that any other reader or writer may also have.
   DWORD share = mode == omReadDenyWrite ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
+  if (!IsDiskFile(handle)) {
+    CloseHandle(handle);
+    return false;
+  }
   file.Handle = FromHandle(handle);
   return true;
 }
 
-static bool IsSameFile(HANDLE handle, const TFile& other) {
-  BY_HANDLE_FILE_INFORMATION a, b;
-  return GetFileInformationByHandle(handle, &a) && GetFileInformationByHandle(AsHandle(other), &b) &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+bool OpenInputFile(const std::string& path, TOpenMode mode, TFile& file) {
+  return OpenInput(WideOf(path), mode, file);
 }
 
-bool OpenOutputFile(const std::string& path, TFile& file, const TFile* input) {
+bool OpenFoundFile(const TFoundFile& found, TOpenMode mode, TFile& file) {
+  return OpenInput(found.Path, mode, file);
+}
+
+bool OpenOutputFile(const std::string& path, TFile& file, const TProtectedFiles* protectedFiles) {
   CloseFile(file);
-  // Opened without truncating: the file is emptied only once it is known not to be the
-  // input that is being read. Others may read it meanwhile, but not write.
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+  // Opened without truncating: the file is emptied only once it is known to be a disk file
+  // that the run does not read. Others may read it meanwhile, but not write.
+  HANDLE handle = CreateFileW(WideOf(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  if (input && input->Handle != -1 && IsSameFile(handle, *input)) {
-    CloseHandle(handle);
-    return false;
-  }
-  // Devices such as NUL cannot be truncated and need not be; a disk file must be.
-  if (GetFileType(handle) == FILE_TYPE_DISK && !SetEndOfFile(handle)) {
+  TFileIdentity identity;
+  bool refused = !IsDiskFile(handle) ||
+                 (protectedFiles && (!IdentityOfHandle(handle, identity) ||
+                                     IsProtectedFile(*protectedFiles, identity)));
+  if (refused || !SetEndOfFile(handle)) {
     CloseHandle(handle);
     return false;
   }

@@ -1,7 +1,8 @@
 // Any bytes as a PAK archive: header, directory and entries, stored and compressed,
 // written under the names of a fixed name file full of hostile names (archive_names.h)
-// or under generated names. Nothing may land outside the scratch directory and the
-// archive itself must come through unchanged.
+// or under generated names. Nothing may land outside the scratch directory, and the
+// archive and the other files of the run (name file, a later archive, the generated-names
+// file) must come through unchanged.
 //
 // The 4 bytes at offset 4 are not read by the tool; the target takes two bits of them as
 // the run's options: bit 0 "/skipunknown", bit 1 no name file.
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "archive.h"
 #include "archive_names.h"
@@ -16,35 +18,61 @@
 #include "run_state.h"
 #include "scratch.h"
 
-static TNameTable LoadTargetNames() {
+static std::string NameFileText() {
   std::string text;
   for (const std::string& name : ArchiveTargetNames()) text += name + "\n";
-  TNameTable table;
-  if (!WriteScratchFile("names.txt", reinterpret_cast<const uint8_t*>(text.data()),
-                        text.size()) ||
-      !LoadNameFile("names.txt", table))
+  return text;
+}
+
+// The files of the run besides the archive, as it would have them: the name file, a
+// later archive of the mask and the generated-names file. Their content after the run
+// must be this.
+static const std::pair<const char*, std::string> kRunFiles[] = {
+    {"names.txt", NameFileText()},
+    {"LATER.PAK", std::string(8, '\0')},
+    {"gen.txt", ""},
+};
+
+static void WriteRunFile(const std::string& name, const std::string& content, TRunState& run) {
+  TFileIdentity identity;
+  if (!WriteScratchFile(name, reinterpret_cast<const uint8_t*>(content.data()), content.size()) ||
+      !GetPathIdentity(name, identity))
     abort();
+  AddProtectedFile(run.Protected, identity);
+}
+
+static TNameTable LoadTargetNames() {
+  TNameTable table;
+  if (!LoadNameFile("names.txt", table)) abort();
   return table;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EnterScratch();
-  static const TNameTable names = LoadTargetNames();
   TRunState run;
+  for (const auto& [name, content] : kRunFiles) WriteRunFile(name, content, run);
+  static const TNameTable names = LoadTargetNames();
   const uint8_t options = size > 4 ? data[4] : 0;
   run.Params.SkipUnknown = options & 1;
   run.NamesLoaded = !(options & 2);
   if (run.NamesLoaded) run.Names = names;
 
-  if (!WriteScratchFile(kArchiveName, data, size)) abort();
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  WriteRunFile(kArchiveName, input, run);
   {
     TFile archive;
     if (!OpenInputFile(kArchiveName, omReadDenyWrite, archive)) abort();
     ProcessArchive(run, archive, kArchiveName);
   }
-  if (ReadWholeFile(kArchiveName) != std::string(reinterpret_cast<const char*>(data), size)) {
+  if (ReadWholeFile(kArchiveName) != input) {
     fprintf(stderr, "the archive was changed\n");
     abort();
+  }
+  for (const auto& [name, content] : kRunFiles) {
+    if (ReadWholeFile(name) != content) {
+      fprintf(stderr, "%s was changed\n", name);
+      abort();
+    }
   }
   LeaveScratch();
   return 0;

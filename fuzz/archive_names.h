@@ -1,11 +1,12 @@
 // The name file of the archive target and of its seeds: ordinary names and every kind of
-// name that must not write outside the current directory or onto the archive itself.
+// name that must not write outside the current directory or onto a file the run reads.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// The archive the target writes its input to; the names below include it.
+// The archive the target writes its input to; the names below include it and the other
+// files the target's run reads.
 constexpr char kArchiveName[] = "IN.PAK";
 
 inline std::vector<std::string> ArchiveTargetNames() {
@@ -35,6 +36,9 @@ inline std::vector<std::string> ArchiveTargetNames() {
       "IN.PAK",               // the archive being read
       "\\IN.PAK",
       "./IN.PAK",
+      "LATER.PAK",            // an archive the walk has yet to reach
+      "names.txt",            // the name file
+      "gen.txt",              // the generated-names file
       "name with spaces .txt",
       "\xC9\xE9\xFF.bin",
       std::string(300, 'L'),  // longer than a file name may be

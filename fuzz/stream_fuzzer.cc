@@ -63,8 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!WriteScratchFile(kStreamName, data, size)) abort();
   {
     TFile file;
-    if (!OpenInputFile(kStreamName, omRead, file)) abort();
-    ConvertStream(file, kStreamName);
+    TProtectedFiles protectedFiles;
+    TFileIdentity identity;
+    if (!OpenInputFile(kStreamName, omRead, file) || !GetFileIdentity(file, identity)) abort();
+    AddProtectedFile(protectedFiles, identity);
+    ConvertStream(file, kStreamName, protectedFiles);
   }
   if (ReadWholeFile(kStreamName) != std::string(reinterpret_cast<const char*>(data), size)) {
     fprintf(stderr, "the stream file was changed\n");

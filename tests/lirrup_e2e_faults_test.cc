@@ -1,5 +1,5 @@
 // Lirrup against what users meet: streams whose every count, size and offset is hostile,
-// a file-size limit, and a stream rewritten by the run before the walk reaches it. Each
+// a file-size limit, and a stream named like a track before the walk reaches it. Each
 // hostile stream runs under a memory and a time limit, and its peak memory must stay near
 // what the tool needs with no stream at all.
 #include <gtest/gtest.h>
@@ -165,22 +165,50 @@ TEST(LirrupFaults, ReportsAWritePastTheFileSizeLimitAndGoesOn) {
   EXPECT_EQ(fs::file_size(dir / "Small.wav"), 44u + 64 * 2);
 }
 
-// The walk lists the files first and opens each in turn: a track of A.RWS written over
-// X.wav, which the mask also matched, leaves a WAV file there by the time it is opened.
-TEST(LirrupFaults, ReadsAStreamRewrittenAfterTheSearchAsItIsThen) {
+// The walk lists the files first and opens each in turn: a track of A.RWS named like X.wav,
+// which the mask also matched, must leave X.wav as it was for its turn.
+TEST(LirrupFaults, NeverOverwritesAStreamTheWalkHasYetToReach) {
   TTempDir dir;
   TRwsTrack track;
   track.Name = "X";
   track.Data = EncodeAdpcmBlocks(SineSweep(22050, 0.01, 100, 1000, 0.5, 1), 1);
-  TRwsStream stream;
-  stream.Tracks = {track};
-  ASSERT_TRUE(WriteFileBytes(dir / "A.RWS", RwsFile(stream)));
-  ASSERT_TRUE(WriteFileBytes(dir / "X.wav", RwsFile(stream)));
+  TRwsStream first, second;
+  first.Tracks = {track};
+  track.Name = "Y";
+  first.Tracks.push_back(track);
+  second.Tracks = {track};
+  ASSERT_TRUE(WriteFileBytes(dir / "A.RWS", RwsFile(first)));
+  ASSERT_TRUE(WriteFileBytes(dir / "X.wav", RwsFile(second)));
   TRunResult run = RunTool(LIRRUP_UNDER_TEST, {"*"}, dir.Path);
   EXPECT_EQ(Lines(run.Output),
-            (TLines{"A.RWS", "  stream contains 1 track(s):", "    \"X\" (22050 Hz, 1 channels)",
-                    "X.wav", "  not a valid or supported RWS file"}));
-  EXPECT_EQ(ReadFileBytes(dir / "X.wav").substr(0, 4), "RIFF");
+            (TLines{"A.RWS", "  stream contains 2 track(s):", "    \"X\" (22050 Hz, 1 channels)",
+                    "      write error", "    \"Y\" (22050 Hz, 1 channels)", "X.wav",
+                    "  stream contains 1 track(s):", "    \"Y\" (22050 Hz, 1 channels)"}));
+  EXPECT_EQ(ReadFileBytes(dir / "X.wav"), RwsFile(second));
+  EXPECT_EQ(ReadFileBytes(dir / "Y.wav").substr(0, 4), "RIFF");
+}
+
+// A console reader that goes away ends neither the run nor its writes: the track lines
+// fail quietly, every track is still written, and the status is 0. The names are long
+// enough that the pipe and head's one read cannot take all the lines.
+TEST(LirrupFaults, GoesOnWhenTheConsoleReaderHasGone) {
+  if (kUnderWindows) GTEST_SKIP() << "a POSIX signal";
+  TTempDir dir;
+  TRwsStream stream;
+  for (int t = 0; t < 600; ++t) {
+    TRwsTrack track;
+    track.Name = "T" + std::to_string(t) + std::string(120, '_');
+    track.Data = std::string(36, '\0');
+    stream.Tracks.push_back(track);
+  }
+  ASSERT_TRUE(WriteFileBytes(dir / "S.RWS", RwsFile(stream)));
+  TRunResult run = RunToolIntoHead(LIRRUP_UNDER_TEST, {"S.RWS"}, dir.Path);
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(Lines(run.Output), TLines{"S.RWS"});
+  size_t written = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path))
+    written += entry.path().extension() == ".wav" && fs::file_size(entry.path()) == 44 + 64 * 2;
+  EXPECT_EQ(written, 600u);
 }
 
 // A data chunk that memory cannot hold counts as one that cannot be read: the message, not

@@ -5,6 +5,7 @@
 // Most fixtures are made of constant blocks (every sample of a channel the block's header
 // value), so the expected samples say plainly which block landed where.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -276,16 +277,30 @@ TEST(LirrupTracks, SkipsTracksItCannotConvert) {
   ExpectWav(dir / "Fine.wav", 1, 22050, samples);
 }
 
-TEST(LirrupTracks, ReportsAWriteErrorOnceAndGoesOn) {
-  // Under wine too: the link is a file whose writes fail as on a full disk.
+// A track is written to a regular file only: the open neither waits for a FIFO's reader
+// nor sends the samples to a device.
+TEST(LirrupTracks, RefusesOutputsThatAreNoRegularFile) {
   TTempDir dir;
   fs::create_symlink("/dev/full", dir / "Full.wav");
+  fs::create_symlink("/dev/null", dir / "Null.wav");
+  std::vector<std::string> refused = {"Full", "Null"};
+  if (!kUnderWindows) {
+    ASSERT_EQ(mkfifo((dir / "Fifo.wav").c_str(), 0666), 0);
+    refused.push_back("Fifo");
+  }
   TRwsStream stream;
-  stream.Tracks = {Track("Full", 1, 22050, 36 * 2, MarkerBlocks(0, 7, 1)),
-                   Track("After", 1, 22050, 36 * 2, MarkerBlocks(100, 3, 1))};
-  TRunResult run = Convert(dir, RwsFile(stream));
-  EXPECT_EQ(Lines(run.Output), StreamLines(2, {TrackLine("Full", 22050, 1), kWriteError,
-                                               TrackLine("After", 22050, 1)}));
+  std::vector<std::string> below;
+  for (const std::string& name : refused) {
+    stream.Tracks.push_back(Track(name, 1, 22050, 36 * 2, MarkerBlocks(0, 7, 1)));
+    below.push_back(TrackLine(name, 22050, 1));
+    below.push_back(kWriteError);
+  }
+  stream.Tracks.push_back(Track("After", 1, 22050, 36 * 2, MarkerBlocks(100, 3, 1)));
+  below.push_back(TrackLine("After", 22050, 1));
+  ASSERT_TRUE(WriteFileBytes(dir / "S.RWS", RwsFile(stream)));
+  TRunResult run = RunTool(LIRRUP_UNDER_TEST, {"S.RWS"}, dir.Path, "timeout 20");
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(Lines(run.Output), StreamLines(static_cast<unsigned>(refused.size() + 1), below));
   std::vector<int16_t> samples;
   AppendMarkers(samples, 100, 0, 3, 1);
   ExpectWav(dir / "After.wav", 1, 22050, samples);

@@ -28,13 +28,17 @@ TEST(PlatformWin, PathDelimitersIncludeTheDriveColon) {
   EXPECT_EQ(NativePath("data/sub\\x.pak"), "data/sub\\x.pak");
 }
 
-TEST(PlatformWin, DotFormsAndDeviceNamesAreSpecialComponents) {
+TEST(PlatformWin, DotFormsStreamsAndDeviceNamesAreSpecialComponents) {
   const std::pair<const char*, bool> rows[] = {
-      {"..", true},        {"...", true},       {".. ", true},        {". .", true},
-      {"CON", true},       {"nul.txt", true},   {"Com1", true},       {"lpt9.dat.x", true},
-      {"aux ", true},      {"CONOUT$", true},   {".", false},         {"a..", false},
-      {"..a", false},      {"CONSOLE", false},  {"COM0", false},      {"com10", false},
-      {"NULL.txt", false}, {"x.CON", false},    {"DATA.PAK_0A1B2C3D.dat", false},
+      {"..", true},          {"...", true},        {".. ", true},         {". .", true},
+      {"CON", true},         {"nul.txt", true},    {"Com1", true},        {"lpt9.dat.x", true},
+      {"aux ", true},        {"CONOUT$", true},    {"conin$.wav", true},  {"COM0", true},
+      {"LPT0.txt", true},    {"PRN..", true},      {"COM1 .wav", true},   {"NUL. ", true},
+      {"COM\xB9", true},     {"lpt\xB2.wav", true}, {"COM\xB3 ", true},    {"a:b", true},
+      {"x:", true},          {":$DATA", true},     {"COM1:", true},       {"file.txt:s", true},
+      {".", false},          {"a..", false},       {"..a", false},        {"CONSOLE", false},
+      {"com10", false},      {"COM", false},       {"NULL.txt", false},   {"x.CON", false},
+      {" NUL", false},       {"COM\xB4", false},   {"DATA.PAK_0A1B2C3D.dat", false},
   };
   for (const auto& [component, special] : rows)
     EXPECT_EQ(IsSpecialPathComponent(component), special) << '"' << component << '"';
@@ -50,7 +54,8 @@ TEST(PlatformWin, SearchReportsFilesWhateverTheirAttributesButNoDirectories) {
   ASSERT_TRUE(CreateDirectoryA("dir.pak", nullptr));
   ASSERT_TRUE(CreateDirectoryA("hiddendir.pak", nullptr));
   ASSERT_TRUE(SetFileAttributesA("hiddendir.pak", FILE_ATTRIBUTE_HIDDEN));
-  std::vector<std::string> found = FindFiles("*.PAK");
+  std::vector<std::string> found;
+  for (const TFoundFile& file : FindFiles("*.PAK")) found.push_back(file.Name);
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, (Lines{"hidden.pak", "plain.pak", "readonly.pak", "system.pak"}));
   EXPECT_TRUE(FindFiles("*.dat").empty());
@@ -84,9 +89,13 @@ TEST(PlatformWin, ArchiveOpenRefusesWritersStreamOpenDoesNot) {
   EXPECT_EQ(ReadFileBytes("A.PAK"), "archive");
 
   ASSERT_TRUE(OpenInputFile("A.PAK", omRead, input));
-  // The same file is refused as the output of its own reader, through another path too...
-  EXPECT_FALSE(OpenOutputFile("a.pak", output, &input));
-  EXPECT_FALSE(OpenOutputFile(".\\A.PAK", output, &input));
+  // A protected file is refused as an output, through another path too...
+  TProtectedFiles protectedFiles;
+  TFileIdentity identity;
+  ASSERT_TRUE(GetFileIdentity(input, identity));
+  AddProtectedFile(protectedFiles, identity);
+  EXPECT_FALSE(OpenOutputFile("a.pak", output, &protectedFiles));
+  EXPECT_FALSE(OpenOutputFile(".\\A.PAK", output, &protectedFiles));
   EXPECT_EQ(ReadFileBytes("A.PAK"), "archive");
   // ...but any other writer may open it.
   EXPECT_TRUE(OpenOutputFile("A.PAK", output));

@@ -16,7 +16,8 @@ static std::string ShellQuote(const std::string& text) {
 }
 
 TRunResult RunTool(const std::string& command, const std::vector<std::string>& args,
-                   const std::string& workingDirectory, const std::string& shellPrefix) {
+                   const std::string& workingDirectory, const std::string& shellPrefix,
+                   const std::string& shellSuffix) {
   // `command` is shell text on purpose: it may be "wine /path/Vendle.exe".
   std::string line = "cd ";
   line += ShellQuote(workingDirectory);
@@ -25,7 +26,7 @@ TRunResult RunTool(const std::string& command, const std::vector<std::string>& a
     line += ' ';
     line += ShellQuote(arg);
   }
-  line += " </dev/null 2>&1";
+  line += " </dev/null 2>&1" + shellSuffix;
   TRunResult result;
   FILE* pipe = popen(line.c_str(), "r");
   if (!pipe) return result;
@@ -34,5 +35,21 @@ TRunResult RunTool(const std::string& command, const std::vector<std::string>& a
   while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Output.append(buffer, got);
   int status = pclose(pipe);
   result.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+TRunResult RunToolIntoHead(const std::string& command, const std::vector<std::string>& args,
+                           const std::string& workingDirectory) {
+  // The tool's status leaves through descriptor 3, a copy of the captured output taken
+  // before the pipe into head replaces it.
+  TRunResult piped = RunTool(command, args, workingDirectory, "exec 3>&1; {",
+                             "; echo \"exit $?\" >&3; } | head -n 1");
+  TRunResult result;
+  for (const std::string& line : Lines(piped.Output)) {
+    if (line.rfind("exit ", 0) == 0)
+      result.ExitStatus = std::stoi(line.substr(5));
+    else
+      result.Output += line + "\n";
+  }
   return result;
 }

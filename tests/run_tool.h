@@ -13,6 +13,13 @@ struct TRunResult {
   int ExitStatus = -1;
 };
 
-// `shellPrefix` is put in front of the command as shell text, for example "ulimit -f 1;".
+// `shellPrefix` is put in front of the command as shell text, for example "ulimit -f 1;",
+// and `shellSuffix` after its redirections.
 TRunResult RunTool(const std::string& command, const std::vector<std::string>& args,
-                   const std::string& workingDirectory, const std::string& shellPrefix = "");
+                   const std::string& workingDirectory, const std::string& shellPrefix = "",
+                   const std::string& shellSuffix = "");
+
+// Runs the tool with its output piped into `head -n 1`, a reader that goes away after the
+// first line: `Output` is what head printed, `ExitStatus` the tool's own.
+TRunResult RunToolIntoHead(const std::string& command, const std::vector<std::string>& args,
+                           const std::string& workingDirectory);

@@ -42,6 +42,7 @@ TEST(VendleArchive, ReportsEachFailureInItsPlace) {
       PakEntry("too short", content, true),
       PakEntry("bomb", content, true),
       PakEntry("empty", "", false),
+      PakEntry("empty past the end", "", false),
       PakEntry("inflated", content, true),
   };
   entries[1].Offset = 0xFFFFFFF8;  // Offset + Size wraps around 32 bits
@@ -49,6 +50,7 @@ TEST(VendleArchive, ReportsEachFailureInItsPlace) {
   entries[3].Stored = damaged;
   entries[4].Size = static_cast<uint32_t>(content.size() + 1);
   entries[5].Size = 0xFFFFFFFF;
+  entries[7].Offset = 0xFFFFFFFF;  // no bytes to read there: an empty file all the same
   ASSERT_TRUE(WriteFileBytes(dir / "6ENTRIES.PAK", BuildPak(entries)));
 
   auto at = [&](size_t i) { return Generated("6ENTRIES.PAK", entries[i].NameHash); };
@@ -76,6 +78,7 @@ TEST(VendleArchive, ReportsEachFailureInItsPlace) {
                                            "    decompression error",
                                            listed(6),
                                            listed(7),
+                                           listed(8),
                                        }));
   EXPECT_EQ(ReadFileBytes(dir / at(0)), "stored bytes");
   EXPECT_FALSE(std::filesystem::exists(dir / at(1)));
@@ -84,9 +87,11 @@ TEST(VendleArchive, ReportsEachFailureInItsPlace) {
   EXPECT_EQ(ReadFileBytes(dir / at(3)), damaged);
   EXPECT_EQ(ReadFileBytes(dir / at(4)), stream);
   EXPECT_EQ(ReadFileBytes(dir / at(5)), stream);
-  EXPECT_TRUE(std::filesystem::exists(dir / at(6)));
-  EXPECT_EQ(ReadFileBytes(dir / at(6)), "");
-  EXPECT_EQ(ReadFileBytes(dir / at(7)), content);
+  for (size_t empty : {6, 7}) {
+    EXPECT_TRUE(std::filesystem::exists(dir / at(empty)));
+    EXPECT_EQ(ReadFileBytes(dir / at(empty)), "");
+  }
+  EXPECT_EQ(ReadFileBytes(dir / at(8)), content);
 }
 
 struct VendleNames : testing::Test {

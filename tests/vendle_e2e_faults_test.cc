@@ -1,8 +1,9 @@
 // Vendle against what users meet: archives whose every count, size and offset is hostile,
-// outputs that cannot be made, archives changed under the walk and name files that cannot
-// be read twice. Each hostile archive runs under a memory and a time limit, and its peak
-// memory must stay near what the tool needs with no archive at all.
+// outputs that cannot be made and name files that are no regular file. Each hostile
+// archive runs under a memory and a time limit, and its peak memory must stay near what
+// the tool needs with no archive at all.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -110,41 +111,38 @@ TEST(VendleFaults, ReportsAnOutputPathThatIsADirectoryAndGoesOn) {
   EXPECT_EQ(ReadFileBytes(dir / "after.txt"), "written");
 }
 
-// The walk lists the archives first and opens each in turn: an entry of A.PAK written over
-// B.PAK leaves B.PAK shorter than its directory by the time it is opened.
-TEST(VendleFaults, ReadsAnArchiveThatShrankAfterTheSearchAsItIsThen) {
+// A console reader that goes away ends neither the run nor its writes: the listing's lines
+// fail quietly, every entry is still written, and the status is 0. The lines are long
+// enough that the pipe and head's one read cannot take all of them.
+TEST(VendleFaults, GoesOnWhenTheConsoleReaderHasGone) {
+  if (kUnderWindows) GTEST_SKIP() << "a POSIX signal";
   TTempDir dir;
-  std::string shrunk;
-  PutU32(shrunk, 3);  // three directory entries claimed, none there
-  PutU32(shrunk, 0);
-  TPakEntry overwrite = PakEntry("B.PAK", shrunk, false);
-  ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", BuildPak({overwrite})));
-  ASSERT_TRUE(WriteFileBytes(dir / "B.PAK", BuildPak({PakEntry("b.txt", "b", false)})));
-  ASSERT_TRUE(WriteFileBytes(dir / "names.txt", "B.PAK\nb.txt\n"));
-  EXPECT_EQ(RunVendle(dir.Path, {"*.PAK", "/names=names.txt"}),
-            (TLines{"A.PAK", "  " + HexOf(overwrite.NameHash) + " B.PAK", "B.PAK",
-                    "  error reading structures"}));
-  EXPECT_FALSE(fs::exists(dir / "b.txt"));
+  std::vector<TPakEntry> entries;
+  for (int i = 0; i < 3000; ++i) entries.push_back(PakEntry("e" + std::to_string(i), "x", false));
+  const std::string archive = "AN_ARCHIVE_WITH_A_NAME_LONG_ENOUGH_FOR_LONG_LINES.PAK";
+  ASSERT_TRUE(WriteFileBytes(dir / archive, BuildPak(entries)));
+  TRunResult run = RunToolIntoHead(VENDLE_UNDER_TEST, {archive}, dir.Path);
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(Lines(run.Output), TLines{archive});
+  EXPECT_EQ(TreeOf(dir).size(), entries.size() + 1);
 }
 
-// A pipe can be read once: the counting pass takes its lines, and the pass that stores
-// them cannot start again from the beginning.
-TEST(VendleFaults, StopsWhenTheNameFileCannotBeReadASecondTime) {
-  if (kUnderWindows) GTEST_SKIP() << "needs a named pipe";
+// Only a regular file is read as a name file: a FIFO without a writer must not make the
+// open wait, and one that a writer fills once could not be read a second time anyway.
+TEST(VendleFaults, StopsWhenTheNameFileIsNoRegularFile) {
   TTempDir dir;
   ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", BuildPak({PakEntry("a.txt", "a", false)})));
   fs::create_directory(dir / "names.dir");
-  const struct {
-    const char* NameFile;
-    std::string Prefix;
-  } cases[] = {
-      {"names.dir", ""},
-      {"names.fifo", "mkfifo names.fifo && { printf 'a.txt\\n' >names.fifo & } &&"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(RunVendle(dir.Path, {"A.PAK", std::string("/names=") + c.NameFile}, c.Prefix),
+  fs::create_symlink("/dev/zero", dir / "names.dev");
+  std::vector<std::string> nameFiles = {"names.dir", "names.dev"};
+  if (!kUnderWindows) {
+    ASSERT_EQ(mkfifo((dir / "names.fifo").c_str(), 0666), 0);
+    nameFiles.push_back("names.fifo");
+  }
+  for (const std::string& nameFile : nameFiles) {
+    EXPECT_EQ(RunVendle(dir.Path, {"A.PAK", "/names=" + nameFile}, "timeout 20"),
               TLines{"error: cannot read name file"})
-        << c.NameFile;
+        << nameFile;
   }
   EXPECT_FALSE(fs::exists(dir / "a.txt"));
 }

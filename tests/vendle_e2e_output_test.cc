@@ -1,6 +1,8 @@
 // Where Vendle's output goes, and what happens when it cannot be written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "byte_writer.h"
@@ -45,11 +47,24 @@ TEST_F(VendleOutput, ReportsARegularFileWhereADirectoryMustGo) {
   EXPECT_EQ(ReadFileBytes(Dir / "after.txt"), "after.txt content");
 }
 
-TEST_F(VendleOutput, ReportsAFullDisk) {
-  // Under wine too: the link is a file whose writes fail as on a full disk.
+// Files that are no regular file are never written: the open neither waits for a FIFO's
+// reader nor sends the entry to a device.
+TEST_F(VendleOutput, RefusesOutputsThatAreNoRegularFile) {
   fs::create_symlink("/dev/full", Dir / "full.bin");
-  Write({"full.bin", "after.txt"});
-  EXPECT_EQ(Run(), (TLines{"OUT.PAK", Listed(0), "    write error", Listed(1)}));
+  fs::create_symlink("/dev/null", Dir / "null.bin");
+  TLines names = {"full.bin", "null.bin", "after.txt"};
+  if (!kUnderWindows) {
+    ASSERT_EQ(mkfifo((Dir / "fifo.bin").c_str(), 0666), 0);
+    names.insert(names.begin(), "fifo.bin");
+  }
+  Write(names);
+  TLines expected = {"OUT.PAK"};
+  for (size_t i = 0; i + 1 < names.size(); ++i) {
+    expected.push_back(Listed(i));
+    expected.push_back("    error opening output file");
+  }
+  expected.push_back(Listed(names.size() - 1));
+  EXPECT_EQ(Run("timeout 20"), expected);
   EXPECT_EQ(ReadFileBytes(Dir / "after.txt"), "after.txt content");
 }
 
@@ -75,10 +90,62 @@ TEST_F(VendleOutput, KeepsEveryOutputBelowTheCurrentDirectory) {
   EXPECT_EQ(ReadFileBytes(Dir / "work/run/rooted/x.txt"), "\\rooted\\x.txt content");
 }
 
-TEST_F(VendleOutput, NeverTruncatesTheArchiveItReads) {
-  Write({"OUT.PAK", "after.txt"});
-  std::string before = ReadFileBytes(Dir / "OUT.PAK");
-  EXPECT_EQ(Run(), (TLines{"OUT.PAK", Listed(0), "    error opening output file", Listed(1)}));
-  EXPECT_EQ(ReadFileBytes(Dir / "OUT.PAK"), before);
+// Every file the run reads is protected from every output, by the identity the file
+// system gives it: the archive being read, an archive the walk has yet to reach, the name
+// file (also under another name) and the generated-names file.
+TEST_F(VendleOutput, NeverOverwritesAFileTheRunReads) {
+  Write({"OUT.PAK", "Z.PAK", "names.txt", "./names.txt", "hard.txt", "gen.txt", "after.txt"});
+  fs::create_hard_link(Dir / "names.txt", Dir / "hard.txt");
+  TPakEntry later = PakEntry("z.txt", "from Z.PAK", false);
+  ASSERT_TRUE(WriteFileBytes(Dir / "Z.PAK", BuildPak({later})));
+  std::string archive = ReadFileBytes(Dir / "OUT.PAK"), names = ReadFileBytes(Dir / "names.txt"),
+              laterArchive = ReadFileBytes(Dir / "Z.PAK");
+  TLines expected = {"OUT.PAK"};
+  for (size_t i = 0; i + 1 < Names.size(); ++i) {
+    expected.push_back(Listed(i));
+    expected.push_back("    error opening output file");
+  }
+  std::string generated = "Z.PAK_" + HexOf(later.NameHash) + ".dat";
+  expected.push_back(Listed(Names.size() - 1));
+  expected.push_back("Z.PAK");
+  expected.push_back("  " + HexOf(later.NameHash) + " " + generated);
+  EXPECT_EQ(RunVendle(Work, {"*.PAK", "/names=names.txt", "/generatenames=gen.txt"}), expected);
+  EXPECT_EQ(ReadFileBytes(Dir / "OUT.PAK"), archive);
+  EXPECT_EQ(ReadFileBytes(Dir / "names.txt"), names);
+  EXPECT_EQ(ReadFileBytes(Dir / "Z.PAK"), laterArchive);
+  EXPECT_EQ(ReadFileBytes(Dir / "gen.txt"), "");
   EXPECT_EQ(ReadFileBytes(Dir / "after.txt"), "after.txt content");
+  EXPECT_EQ(ReadFileBytes(Dir / generated), "from Z.PAK");
+}
+
+// A generated-names file that the run reads, or that is no regular file, stops the run as
+// one that cannot be created: before anything is truncated or extracted.
+TEST_F(VendleOutput, StopsWhenTheGeneratedNamesFileIsAnInputOrNoRegularFile) {
+  Write({"after.txt"});
+  fs::create_hard_link(Dir / "names.txt", Dir / "hard.txt");
+  ASSERT_TRUE(WriteFileBytes(Dir / "Z.PAK", BuildPak({PakEntry("z.txt", "z", false)})));
+  std::vector<TLines> cases = {
+      {"OUT.PAK", "/names=names.txt", "/generatenames=names.txt"},
+      {"OUT.PAK", "/names=names.txt", "/generatenames=hard.txt"},
+      {"OUT.PAK", "/generatenames=OUT.PAK"},
+      {"*.PAK", "/generatenames=Z.PAK"},
+      {"OUT.PAK", "/generatenames=null.txt"},
+  };
+  fs::create_symlink("/dev/null", Dir / "null.txt");
+  if (!kUnderWindows) {
+    ASSERT_EQ(mkfifo((Dir / "gen.fifo").c_str(), 0666), 0);
+    cases.push_back({"OUT.PAK", "/generatenames=gen.fifo"});
+  }
+  TLines before = TreeOf(Dir);
+  std::string names = ReadFileBytes(Dir / "names.txt"), archive = ReadFileBytes(Dir / "OUT.PAK"),
+              later = ReadFileBytes(Dir / "Z.PAK");
+  for (const TLines& args : cases) {
+    std::string genNames = args.back().substr(std::string("/generatenames=").size());
+    EXPECT_EQ(RunVendle(Work, args, "timeout 20"), TLines{"error writing to " + genNames})
+        << genNames;
+    EXPECT_EQ(TreeOf(Dir), before) << genNames;
+  }
+  EXPECT_EQ(ReadFileBytes(Dir / "names.txt"), names);
+  EXPECT_EQ(ReadFileBytes(Dir / "OUT.PAK"), archive);
+  EXPECT_EQ(ReadFileBytes(Dir / "Z.PAK"), later);
 }

@@ -9,11 +9,12 @@
 TWalk CaptureWalk(const std::string& mask, TOpenMode openMode, TPassedName passedName) {
   TWalk walk;
   testing::internal::CaptureStdout();
-  WalkFileMask(mask, openMode, passedName, [&walk](TFile& file, const std::string& name) {
-    char head[16];
-    size_t got = ReadBytes(file, head, sizeof head);
-    walk.Handled.push_back(name + "=" + std::string(head, got));
-  });
+  WalkFileMask(FindMaskMatches(mask), openMode, passedName,
+               [&walk](TFile& file, const std::string& name) {
+                 char head[16];
+                 size_t got = ReadBytes(file, head, sizeof head);
+                 walk.Handled.push_back(name + "=" + std::string(head, got));
+               });
   fflush(stdout);
   walk.Output = Lines(testing::internal::GetCapturedStdout());
   return walk;
