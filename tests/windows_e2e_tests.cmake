@@ -15,6 +15,12 @@ include(lirrup_tests.cmake)
 keep_test_sources(vendle_tests E2E)
 keep_test_sources(lirrup_tests E2E)
 
+# The device tests need a wine prefix of their own (wine_prefix.h), which only these
+# builds have.
+target_sources(test_support PRIVATE wine_prefix.cc)
+target_sources(vendle_tests PRIVATE vendle_e2e_windows_devices_test.cc)
+target_sources(lirrup_tests PRIVATE lirrup_e2e_windows_devices_test.cc)
+
 # The banner of /info comes from the version resource of Vendle.exe.
 target_sources(vendle_tests PRIVATE vendle_e2e_version_resource_test.cc)
 target_compile_definitions(vendle_tests PRIVATE
