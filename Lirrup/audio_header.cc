@@ -35,8 +35,22 @@ struct TReader {
   }
 };
 
-// Each read checks its field first; the callers chain them with &&.
-bool ReadU32(TReader& r, uint32_t& value) {
+// Each read checks its field first and moves past it; the callers chain them with &&.
+bool Read(TReader& r, uint8_t& value) {
+  if (!r.Fits(1)) return false;
+  value = r.Data[r.Cursor];
+  r.Cursor += 1;
+  return true;
+}
+
+bool Read(TReader& r, uint16_t& value) {
+  if (!r.Fits(2)) return false;
+  value = LoadU16(r.Data + r.Cursor);
+  r.Cursor += 2;
+  return true;
+}
+
+bool Read(TReader& r, uint32_t& value) {
   if (!r.Fits(4)) return false;
   value = LoadU32(r.Data + r.Cursor);
   r.Cursor += 4;
@@ -44,11 +58,24 @@ bool ReadU32(TReader& r, uint32_t& value) {
 }
 
 template <size_t N>
-bool ReadField(TReader& r, TBytes<N>& value) {
+bool Read(TReader& r, TBytes<N>& value) {
   if (!r.Fits(N)) return false;
   memcpy(value.data(), r.Data + r.Cursor, N);
   r.Cursor += N;
   return true;
+}
+
+// 40 bytes.
+bool Read(TReader& r, TTrackLayout& layout) {
+  return Read(r, layout.Unknown0) && Read(r, layout.ClusterSize) && Read(r, layout.Unknown20) &&
+         Read(r, layout.ClusterDataSize) && Read(r, layout.FirstClusterOffset);
+}
+
+// 48 bytes.
+bool Read(TReader& r, TTrackFormat& format) {
+  return Read(r, format.SampleRate) && Read(r, format.Unknown4) && Read(r, format.DataSize) &&
+         Read(r, format.Unknown12) && Read(r, format.Channels) && Read(r, format.Unknown14) &&
+         Read(r, format.Unknown16) && Read(r, format.Unknown28) && Read(r, format.Unknown44);
 }
 
 // A name may start at the very end of the payload (it is then empty) and its field may
@@ -59,30 +86,17 @@ bool ReadName(TReader& r, std::string& name) {
   return true;
 }
 
-void DecodeLayout(const uint8_t* p, TTrackLayout& layout) {
-  memcpy(layout.Unknown0.data(), p, 16);
-  layout.ClusterSize = LoadU32(p + 16);
-  memcpy(layout.Unknown20.data(), p + 20, 12);
-  layout.ClusterDataSize = LoadU32(p + 32);
-  layout.FirstClusterOffset = LoadU32(p + 36);
+// `count` elements of `elementBytes` each. The whole array is checked against what is
+// left before room is made for it, so a claimed count never reserves more elements than
+// the payload holds.
+template <typename T>
+bool ReadArray(TReader& r, uint64_t count, uint64_t elementBytes, std::vector<T>& elements) {
+  if (!r.Fits(count * elementBytes)) return false;
+  elements.resize(count);
+  for (T& element : elements)
+    if (!Read(r, element)) return false;
+  return true;
 }
-
-void DecodeFormat(const uint8_t* p, TTrackFormat& format) {
-  format.SampleRate = LoadU32(p);
-  format.Unknown4 = LoadU32(p + 4);
-  format.DataSize = LoadU32(p + 8);
-  format.Unknown12 = p[12];
-  format.Channels = p[13];
-  format.Unknown14 = LoadU16(p + 14);
-  memcpy(format.Unknown16.data(), p + 16, 12);
-  memcpy(format.Unknown28.data(), p + 28, 16);
-  format.Unknown44 = LoadU32(p + 44);
-}
-
-// The three fixed-size per-track arrays that follow the second name.
-constexpr uint64_t kLayoutBytes = 40;
-constexpr uint64_t kFormatBytes = 48;
-constexpr uint64_t kTrackValueBytes = 16;
 
 }  // namespace
 
@@ -97,38 +111,20 @@ std::string ReadPaddedName(const uint8_t* payload, size_t size, uint64_t& cursor
 
 bool ParseAudioHeader(const uint8_t* payload, size_t size, TDravelAudioHeader& header) {
   TReader r{payload, size};
-  if (!(ReadU32(r, header.Unknown0) && ReadField(r, header.Unknown4) &&
-        ReadU32(r, header.TrackCount) && ReadField(r, header.Unknown44) &&
-        ReadField(r, header.Unknown64) && ReadName(r, header.StreamName) &&
-        ReadField(r, header.UnknownAfterStreamName0) &&
-        ReadU32(r, header.UnknownAfterStreamName24) &&
-        ReadU32(r, header.UnknownAfterStreamName28)))
+  if (!(Read(r, header.Unknown0) && Read(r, header.Unknown4) && Read(r, header.TrackCount) &&
+        Read(r, header.Unknown44) && Read(r, header.Unknown64) &&
+        ReadName(r, header.StreamName) && Read(r, header.UnknownAfterStreamName0) &&
+        Read(r, header.UnknownAfterStreamName24) && Read(r, header.UnknownAfterStreamName28)))
     return false;
-
   const uint64_t n = header.TrackCount;
-  if (!r.Fits(4 * n)) return false;
-  header.UnknownPerTrack.resize(n);
-  for (uint32_t& value : header.UnknownPerTrack) ReadU32(r, value);
-
-  if (!(ReadField(r, header.UnknownBeforeSecondName) && ReadName(r, header.SecondName)))
+  if (!(ReadArray(r, n, 4, header.UnknownPerTrack) &&
+        Read(r, header.UnknownBeforeSecondName) && ReadName(r, header.SecondName) &&
+        ReadArray(r, n, 40, header.TrackLayouts) && ReadArray(r, n, 48, header.TrackFormats) &&
+        ReadArray(r, n, 16, header.UnknownTrackValues)))
     return false;
-
-  if (!r.Fits((kLayoutBytes + kFormatBytes + kTrackValueBytes) * n)) return false;
-  header.TrackLayouts.resize(n);
-  for (TTrackLayout& layout : header.TrackLayouts) {
-    DecodeLayout(r.Data + r.Cursor, layout);
-    r.Cursor += kLayoutBytes;
-  }
-  header.TrackFormats.resize(n);
-  for (TTrackFormat& format : header.TrackFormats) {
-    DecodeFormat(r.Data + r.Cursor, format);
-    r.Cursor += kFormatBytes;
-  }
-  header.UnknownTrackValues.resize(n);
-  for (TBytes<16>& value : header.UnknownTrackValues) ReadField(r, value);
 
   header.TrackNames.clear();
-  header.TrackNames.reserve(n);  // at most size / 104, by the check above
+  header.TrackNames.reserve(n);  // at most size / 108, by the arrays read above
   for (uint64_t t = 0; t < n; ++t) {
     std::string name;
     if (!ReadName(r, name)) return false;
