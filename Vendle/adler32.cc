@@ -21,8 +21,13 @@ constexpr uint32_t kBase = 65521;
 
 #ifdef HAVE_ADLER32_AVX2
 
-// 173 blocks of 32 bytes: the largest run after which the sums still fit 32 bits.
-constexpr size_t kBlocksPerRun = 173;
+// The longest run of 32-byte blocks whose sums fit the 32-bit lanes. Per block, each lane
+// of byte sums (_mm256_sad_epu8 fills four) grows by at most 8 * 255 = 2040, and each lane
+// of weighted sums by at most 255 * (32 + 31 + 30 + 29) = 31110. The earlier sums grow
+// fastest: after b blocks a lane holds at most 2040 * (0 + 1 + ... + (b - 1)) =
+// 1020 * b * (b - 1), which is below 2^32 for b up to 2052. s1 and s2 are 64 bits wide and
+// reduced after every run.
+constexpr size_t kBlocksPerRun = 2052;
 
 __attribute__((target("avx2"))) uint64_t SumLanes(__m256i v) {
   alignas(32) uint32_t lanes[8];

@@ -1,6 +1,5 @@
 // The Adler-32 check of a zlib stream, computed 32 bytes at a time where the processor
-// can (AVX2), else by zlib. zlib's own loop adds one byte at a time and costs about a
-// tenth of an entry's inflate time; this one costs a fiftieth of that.
+// can (AVX2), else by zlib, whose own loop adds one byte at a time.
 #pragma once
 
 #include <cstddef>

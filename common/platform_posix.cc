@@ -142,8 +142,7 @@ bool OpenOutputFile(const std::string& path, TFile& file, const TProtectedFiles*
     return false;
   }
   // An empty file is left alone: ext4 takes a truncation to 0 as a file being replaced and
-  // starts writing its data out at close, which costs several times what the write itself
-  // does.
+  // starts writing its data out at close, so every close would wait for the disk.
   if (info.st_size > 0 && ftruncate(fd, 0) != 0) {
     close(fd);
     return false;

@@ -14,7 +14,7 @@ TEST(Adler32, AgreesWithZlib) {
   for (unsigned char& byte : noise) byte = static_cast<unsigned char>(random());
   std::vector<unsigned char> ones(noise.size(), 0xFF);
   const size_t lengths[] = {0,    1,    31,   32,    33,         5535,     5536,
-                            5537, 5600, 6000, 65536, 173 * 96 + 17, 3 << 20};
+                            5537, 5600, 6000, 65536, 2052 * 32, 2052 * 64 + 17, 3 << 20};
   const uint32_t starts[] = {1, 0xFFF0FFF0, 0x12345678};
   for (const std::vector<unsigned char>* pattern : {&noise, &ones}) {
     for (size_t length : lengths) {
