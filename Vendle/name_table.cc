@@ -1,7 +1,7 @@
-// Two passes over the file: the first counts the lines and their bytes so that the index
-// and the text are sized once, the second hashes and stores them. The lines share one text
-// block and the index is one array, which keeps a million-line name file small and quick
-// to load.
+// The file is read once to tell its text encoding, then twice more: the first pass counts
+// the lines and their bytes so that the index and the text are sized once, the second
+// hashes and stores them. The lines share one text block and the index is one array, which
+// keeps a million-line name file small and quick to load.
 #include "name_table.h"
 
 #include <bit>
@@ -50,16 +50,18 @@ static void StoreLine(TNameTable& table, uint32_t hash, const std::string& line)
 // Lines are hashed a batch at a time and their slots fetched ahead, so that the cache
 // misses of a large index overlap instead of following one another.
 static bool ReadNameTable(TFile& file, TNameTable& table) {
+  TNameFileFormat format;
+  if (!DetectNameFileFormat(file, format)) return false;
   TNameFileReader reader;
   std::string line;
   size_t lineCount = 0, textSize = 0;
-  StartNameFileReader(reader, file);
+  StartNameFileReader(reader, file, format);
   while (ReadNameLine(reader, line)) ++lineCount, textSize += line.size();
   ReserveSlots(table, lineCount);
   table.Text.reserve(textSize);
 
   if (!SeekTo(file, 0)) return false;
-  StartNameFileReader(reader, file);
+  StartNameFileReader(reader, file, format);
   constexpr size_t kBatch = 16;
   std::string lines[kBatch];
   uint32_t hashes[kBatch];

@@ -4,6 +4,7 @@
 
 #include <string>
 
-// `*` matches any run of bytes (also none), `?` exactly one byte; letters compare
-// case-insensitively under the ANSI casing.
+// Both are UTF-8 as the system gives them. `*` matches any run of characters (also none),
+// `?` exactly one character; a byte that is not part of well-formed UTF-8 counts as one
+// character. Letters compare case-insensitively: ASCII and those of Windows-1252.
 bool MatchesWildcard(const std::string& pattern, const std::string& name);

@@ -1,7 +1,7 @@
 // Any bytes as a name file: the line reader, the hash and the name table.
 //   - The reader gives the lines that a plain reading of the rules over the whole input
 //     gives, whatever the chunk size, so no rule (CR LF, stray CR, 0x1A at the start of or
-//     inside a line) depends on where a chunk ends.
+//     inside a line) and no decoding of UTF-16 or UTF-8 depends on where a chunk ends.
 //   - The table holds, for every hash, the last line with that hash.
 //   - Every line taken as an output name either is refused or becomes a relative path
 //     with "/" separators, no ".." component and no NUL byte.
@@ -21,10 +21,11 @@
 #include "platform.h"
 #include "scratch.h"
 
-// The rules, read over the whole input at once: lines end at LF, every CR is dropped, a
-// 0x1A starting a line ends the file, one inside a line ends it and skips the rest of it
-// (a second 0x1A in that rest ends the file), and a final line end starts no new line.
-static std::vector<std::string> ExpectedLines(const uint8_t* data, size_t size) {
+// The rules, read over the whole decoded text at once: lines end at LF, every CR is
+// dropped, a 0x1A starting a line ends the file, one inside a line ends it and skips the
+// rest of it (a second 0x1A in that rest ends the file), and a final line end starts no new
+// line.
+static std::vector<std::string> ExpectedTextLines(const uint8_t* data, size_t size) {
   std::vector<std::string> lines;
   size_t i = 0;
   while (i < size && data[i] != 0x1A) {
@@ -43,6 +44,31 @@ static std::vector<std::string> ExpectedLines(const uint8_t* data, size_t size) 
   return lines;
 }
 
+// The text decoded in one piece, its lines, and those of a Unicode file in Windows-1252
+// where they have that form.
+static std::vector<std::string> ExpectedLines(const uint8_t* data, size_t size,
+                                              const TNameFileFormat& format) {
+  std::string text(reinterpret_cast<const char*>(data) + format.MarkSize,
+                   size - format.MarkSize);
+  if (format.Encoding == teUtf16Le || format.Encoding == teUtf16Be) {
+    TUtf16Decoder decoder;
+    decoder.BigEndian = format.Encoding == teUtf16Be;
+    std::string utf8;
+    DecodeUtf16(decoder, text.data(), text.size(), utf8);
+    FinishUtf16(decoder, utf8);
+    text = utf8;
+  }
+  std::vector<std::string> lines =
+      ExpectedTextLines(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  if (format.Encoding == teAnsi) return lines;
+  std::vector<std::string> converted;
+  for (const std::string& line : lines) {
+    std::string ansi;
+    if (Windows1252OfUtf8(line, ansi)) converted.push_back(ansi);
+  }
+  return converted;
+}
+
 static void CheckOutputPath(const std::string& name) {
   std::string path;
   if (!MakeOutputPath(name, path)) return;
@@ -59,12 +85,19 @@ static void CheckOutputPath(const std::string& name) {
   }
 }
 
-static std::vector<std::string> ReadAllLines(size_t chunkSize) {
+static TNameFileFormat FormatOfFile() {
+  TFile file;
+  TNameFileFormat format;
+  if (!OpenInputFile("names.txt", omRead, file) || !DetectNameFileFormat(file, format)) abort();
+  return format;
+}
+
+static std::vector<std::string> ReadAllLines(const TNameFileFormat& format, size_t chunkSize) {
   TFile file;
   std::vector<std::string> lines;
   if (!OpenInputFile("names.txt", omRead, file)) abort();
   TNameFileReader reader;
-  StartNameFileReader(reader, file, chunkSize);
+  StartNameFileReader(reader, file, format, chunkSize);
   std::string line;
   while (ReadNameLine(reader, line)) lines.push_back(line);
   return lines;
@@ -74,10 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EnterScratch();
   if (!WriteScratchFile("names.txt", data, size)) abort();
 
-  std::vector<std::string> lines = ExpectedLines(data, size);
+  TNameFileFormat format = FormatOfFile();
+  std::vector<std::string> lines = ExpectedLines(data, size, format);
   size_t smallChunk = size > 0 ? 1 + data[0] % 7 : 1;
   for (size_t chunkSize : {size_t{65536}, smallChunk}) {
-    if (ReadAllLines(chunkSize) != lines) {
+    if (ReadAllLines(format, chunkSize) != lines) {
       fprintf(stderr, "the reader with chunks of %zu bytes gives other lines\n", chunkSize);
       abort();
     }

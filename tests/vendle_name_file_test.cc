@@ -7,12 +7,15 @@
 #include "name_table.h"
 #include "platform.h"
 #include "temp_dir.h"
+#include "utf16_writer.h"
 
 static std::vector<std::string> ReadLines(const std::string& path, size_t chunkSize) {
   TFile file;
   EXPECT_TRUE(OpenInputFile(path, omRead, file));
+  TNameFileFormat format;
+  EXPECT_TRUE(DetectNameFileFormat(file, format));
   TNameFileReader reader;
-  StartNameFileReader(reader, file, chunkSize);
+  StartNameFileReader(reader, file, format, chunkSize);
   std::vector<std::string> lines;
   std::string line;
   while (ReadNameLine(reader, line)) lines.push_back(line);
@@ -56,6 +59,44 @@ TEST(NameFileReader, SplitsBytesIntoLines) {
   }
 }
 
+// Every line comes out in Windows-1252, whatever form the file stores it in; the line
+// rules hold for the decoded text.
+TEST(NameFileReader, DecodesUnicodeFilesIntoWindows1252) {
+  using L = std::vector<std::string>;
+  const std::string utf8 = "a\r\nCaf\xC3\xA9/\xC5\xA0\xE2\x82\xAC.txt\n\n\xC2\x81\r\n";
+  const L lines = {"a", "Caf\xE9/\x8A\x80.txt", "", "\x81"};
+  const struct {
+    std::string Bytes;
+    L Lines;
+  } cases[] = {
+      {"caf\xE9.txt\n", L{"caf\xE9.txt"}},   // Windows-1252: byte for byte
+      {"plain\n", L{"plain"}},
+      {utf8, lines},                       // UTF-8 without a mark
+      {kUtf8Mark + utf8, lines},
+      {kUtf8Mark + std::string("a\nb"), L{"a", "b"}},  // the mark is not part of the first line
+      {Utf16Of(utf8, boLittleEndian), lines},
+      {Utf16Of(utf8, boBigEndian), lines},
+      // One byte that is not UTF-8 makes the whole file Windows-1252.
+      {"caf\xC3\xA9\n\xE9\n", L{"caf\xC3\xA9", "\xE9"}},
+      // A character Windows-1252 lacks: the line names nothing and is left out.
+      {"a\n\xD0\x96.txt\n\xE4\xB8\xAD\nb\xC3\xA9", L{"a", "b\xE9"}},
+      {Utf16Of("a\n\xF0\x9F\x98\x80\nb", boLittleEndian), L{"a", "b"}},
+      {kUtf8Mark + std::string("\xE9\na"), L{"a"}},          // a mark, then no UTF-8
+      {Utf16Of("a\x1A" "b\nc\n\x1A" "d", boBigEndian), L{"a", "c"}},
+      {Utf16Of("a\n", boLittleEndian) + std::string("\x3D\xD8\nb", 3), L{"a"}},  // lone surrogate, odd byte
+      {Utf16Of("", boLittleEndian), L{}},
+      {kUtf8Mark, L{}},
+  };
+  TTempDir dir;
+  std::string path = dir / "names.txt";
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteFileBytes(path, c.Bytes));
+    for (size_t chunkSize : {1, 2, 3, 65536})
+      EXPECT_EQ(ReadLines(path, chunkSize), c.Lines)
+          << testing::PrintToString(c.Bytes) << " in chunks of " << chunkSize;
+  }
+}
+
 TEST(NameFileReader, ReadsLinesLongerThanAChunk) {
   TTempDir dir;
   std::string longLine(200000, 'x');
@@ -90,6 +131,12 @@ TEST_F(NameTableTest, StoresEachLineWhole) {
   EXPECT_EQ(Lookup("stray"), "stray");  // the stray CR is neither stored nor hashed
   EXPECT_EQ(Lookup("SOUND\\FX\\DOOR.WAV"), "sound/fx/door.wav");
   EXPECT_EQ(Lookup("unknown"), "");
+}
+
+TEST_F(NameTableTest, StoresAndHashesTheWindows1252FormOfAUnicodeLine) {
+  Load(Utf16Of("Caf\xC3\xA9/\xC5\xA0.txt\n\xD0\x96\n", boLittleEndian));
+  EXPECT_EQ(Lookup("CAF\xC9\\\x8A.TXT"), "Caf\xE9/\x8A.txt");
+  EXPECT_EQ(Table.Used, 1u);
 }
 
 TEST_F(NameTableTest, HashesALineCutBy0x1AAsCut) {

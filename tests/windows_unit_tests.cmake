@@ -7,6 +7,7 @@
 #                      the Windows walk is pinned by platform_win_test.cc
 #   wildcard_test.cc   our own matcher, which the Windows build does not have: there the
 #                      directory search matches, with the system's rules ("*.*", short names)
+#   path_resolver_test.cc  our own case resolution; Windows resolves names itself
 
 # GoogleTest from Debian's sources (package googletest), built with the cross compiler.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -22,6 +23,7 @@ add_executable(common_tests
   casing_test.cc
   ordered_pool_test.cc
   platform_win_test.cc
+  text_encoding_test.cc
 )
 target_link_libraries(common_tests PRIVATE common test_support)
 gtest_discover_tests(common_tests DISCOVERY_TIMEOUT 60)

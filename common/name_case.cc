@@ -1,0 +1,53 @@
+// The letters that fold are those of the code page, so the casing goes through it: a
+// character with a Windows-1252 form takes the ANSI upper case of that byte.
+#include "name_case.h"
+
+#include "platform.h"
+#include "text_encoding.h"
+
+static uint32_t UpperCodePoint(uint32_t codePoint) {
+  static const std::string kUpper = [] {
+    std::string bytes(256, '\0');
+    for (int c = 0; c < 256; ++c) bytes[static_cast<size_t>(c)] = static_cast<char>(c);
+    AnsiUpperCase(bytes);
+    return bytes;
+  }();
+  unsigned char byte;
+  if (!Windows1252OfCodePoint(codePoint, byte)) return codePoint;
+  return CodePointOfWindows1252(static_cast<unsigned char>(kUpper[byte]));
+}
+
+// Calls `emit` with each upper-cased character of `name`, in order.
+template <typename TEmit>
+static void ForEachUpperCharacter(const std::string& name, TEmit emit) {
+  for (size_t i = 0; i < name.size();) {
+    uint32_t codePoint;
+    size_t length = DecodeUtf8(name.data() + i, name.size() - i, codePoint);
+    if (length == 0) {
+      emit(kStrayByte + static_cast<unsigned char>(name[i]));
+      ++i;
+    } else {
+      emit(UpperCodePoint(codePoint));
+      i += length;
+    }
+  }
+}
+
+std::string UpperCaseUtf8(const std::string& name) {
+  std::string upper;
+  upper.reserve(name.size());
+  ForEachUpperCharacter(name, [&upper](uint32_t c) {
+    if (c >= kStrayByte)
+      upper += static_cast<char>(c - kStrayByte);
+    else
+      AppendUtf8(upper, c);
+  });
+  return upper;
+}
+
+std::vector<uint32_t> UpperCaseCharacters(const std::string& name) {
+  std::vector<uint32_t> characters;
+  characters.reserve(name.size());
+  ForEachUpperCharacter(name, [&characters](uint32_t c) { characters.push_back(c); });
+  return characters;
+}
