@@ -136,7 +136,7 @@ TEST_F(NameTableTest, StoresEachLineWhole) {
 TEST_F(NameTableTest, StoresAndHashesTheWindows1252FormOfAUnicodeLine) {
   Load(Utf16Of("Caf\xC3\xA9/\xC5\xA0.txt\n\xD0\x96\n", boLittleEndian));
   EXPECT_EQ(Lookup("CAF\xC9\\\x8A.TXT"), "Caf\xE9/\x8A.txt");
-  EXPECT_EQ(Table.Used, 1u);
+  EXPECT_EQ(Table.OccupiedSlots, 1u);
 }
 
 TEST_F(NameTableTest, HashesALineCutBy0x1AAsCut) {
