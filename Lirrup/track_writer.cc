@@ -61,10 +61,11 @@ void WriteBlocks(TTrackOutput& out, const std::vector<uint8_t>& data, uint64_t p
   WriteSilence(out, (blockCount - decoded) * sizes.BlockSamples);
 }
 
-// The name after its last path delimiter, so that every file lands in the current
-// directory.
+// The track's name in the system's form, after its last path delimiter, so that every file
+// lands in the current directory.
 std::string OutputName(const std::string& trackName) {
-  return trackName.substr(DirectoryPrefixLength(trackName)) + ".wav";
+  std::string name = SystemTextOfAnsi(trackName);
+  return name.substr(DirectoryPrefixLength(name)) + ".wav";
 }
 
 }  // namespace
@@ -74,7 +75,7 @@ void ConvertTracks(const TDravelAudioHeader& header, const std::vector<uint8_t>&
   WriteLine(Format("  stream contains %u track(s):", header.TrackCount));
   for (uint32_t t = 0; t < header.TrackCount; ++t) {
     const TTrackFormat& format = header.TrackFormats[t];
-    WriteLine("    \"" + header.TrackNames[t] + "\"" +
+    WriteLine("    \"" + SystemTextOfAnsi(header.TrackNames[t]) + "\"" +
               Format(" (%u Hz, %u channels)", format.SampleRate, unsigned{format.Channels}));
     ExtractTrack(header, data, t, protectedFiles);
   }

@@ -110,8 +110,11 @@ void ProcessArchive(TRunState& run, TFile& archive, const std::string& archiveNa
   for (const TDirEntry& entry : entries) {
     std::string name;
     if (run.NamesLoaded) name = LookupName(run.Names, entry.NameHash);
-    if (name.empty()) {
+    if (!name.empty()) {
+      name = SystemTextOfAnsi(name);
+    } else {
       if (run.Params.SkipUnknown) continue;
+      // The found name is the system's own already.
       name = Format("%s_%.8X.dat", archiveName.c_str(), entry.NameHash);
     }
     WriteLine(Format("  %.8X ", entry.NameHash) + name);
@@ -121,7 +124,7 @@ void ProcessArchive(TRunState& run, TFile& archive, const std::string& archiveNa
   }
   if (run.Params.GenNames) {
     for (const std::string& name : generatedNames) {
-      std::string line = name + "\n";
+      std::string line = SystemTextOfAnsi(name) + "\n";
       WriteBytes(run.GenNameFile, line.data(), line.size());
     }
   }

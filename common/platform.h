@@ -115,6 +115,12 @@ bool WriteBytes(TFile& file, const void* buffer, size_t count);
 // opening a file inside it is what fails then.
 void CreateDirectoryChain(const std::string& directory);
 
+// A name from the game's files (a Windows-1252 byte string) in the form the system takes
+// for file names and console text: UTF-8 on POSIX; on Windows the bytes themselves, which
+// the ANSI functions convert. Names the system gave (arguments, found names) are already
+// in that form and never go through here.
+std::string SystemTextOfAnsi(const std::string& name);
+
 // ANSI upper- and lower-casing of a byte string, in place: a-z and the letters of the
 // Windows-1252 code page; every other byte stays.
 void AnsiUpperCase(std::string& text);

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 
+#include "text_encoding.h"
 #include "wildcard.h"
 
 // signal() fails only for an invalid signal number. With SIGPIPE ignored, a console whose
@@ -221,6 +222,8 @@ void CreateDirectoryChain(const std::string& directory) {
     }
   }
 }
+
+std::string SystemTextOfAnsi(const std::string& name) { return Utf8OfWindows1252(name); }
 
 // Windows-1252 casing: ASCII letters, the Latin-1 letters 0xC0-0xDE / 0xE0-0xFE (without
 // the multiplication and division signs 0xD7 and 0xF7), and the four letters that the code

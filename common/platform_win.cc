@@ -266,6 +266,8 @@ void CreateDirectoryChain(const std::string& directory) {
 
 // The casing of the active ANSI code page; the calls take a length, so zero bytes inside
 // the string are converted like any other.
+std::string SystemTextOfAnsi(const std::string& name) { return name; }
+
 void AnsiUpperCase(std::string& text) {
   if (!text.empty()) CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
 }

@@ -2,6 +2,8 @@
 // characters and letters; only that row needs a table.
 #include "text_encoding.h"
 
+#include <cstring>
+
 static const uint16_t kRow80[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 0x88
@@ -50,7 +52,7 @@ size_t DecodeUtf8(const char* text, size_t size, uint32_t& codePoint) {
     codePoint = lead;
     return 1;
   }
-  int length;
+  int length = 0;
   unsigned char low, high;
   if (!SecondByteRange(lead, length, low, high) || size < static_cast<size_t>(length))
     return 0;
@@ -107,6 +109,14 @@ bool Windows1252OfUtf8(const std::string& utf8, std::string& ansi) {
 
 void CheckUtf8(TUtf8Check& check, const char* piece, size_t size) {
   for (size_t i = 0; i < size && check.Valid; ++i) {
+    // Runs of ASCII, the bulk of any name file, eight bytes at a time.
+    while (check.Pending == 0 && size - i >= 8) {
+      uint64_t word;
+      memcpy(&word, piece + i, sizeof word);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i == size) break;
     unsigned char c = static_cast<unsigned char>(piece[i]);
     if (check.Pending > 0) {
       check.Valid = c >= check.NextLow && c <= check.NextHigh;
@@ -114,7 +124,7 @@ void CheckUtf8(TUtf8Check& check, const char* piece, size_t size) {
       check.NextHigh = 0xBF;
       --check.Pending;
     } else if (c >= 0x80) {
-      int length;
+      int length = 0;
       check.NonAscii = true;
       check.Valid = SecondByteRange(c, length, check.NextLow, check.NextHigh);
       check.Pending = length - 1;

@@ -150,10 +150,10 @@ TEST(TextEncoding, DecodesUtf16OfEitherByteOrder) {
       {std::string("a\0\n\0", 4), "a\n"},
       {std::string("\xE9\0\xAC\x20", 4), "\xC3\xA9\xE2\x82\xAC"},           // é €
       {std::string("\x3D\xD8\x00\xDE", 4), "\xF0\x9F\x98\x80"},             // a pair
-      {std::string("\x3D\xD8" "a\0", 4), std::string(1, kUndecodable) + "a"},  // lone high
-      {std::string("\x00\xDE" "a\0", 4), std::string(1, kUndecodable) + "a"},  // lone low
-      {std::string("\x3D\xD8", 2), std::string(1, kUndecodable)},          // high at the end
-      {std::string("a\0b", 3), "a" + std::string(1, kUndecodable)},        // an odd byte
+      {std::string("\x3D\xD8" "a\0", 4), std::string{kUndecodable, 'a'}},  // lone high
+      {std::string("\x00\xDE" "a\0", 4), std::string{kUndecodable, 'a'}},  // lone low
+      {std::string("\x3D\xD8", 2), std::string{kUndecodable}},             // high at the end
+      {std::string("a\0b", 3), std::string{'a', kUndecodable}},            // an odd byte
   };
   for (const auto& c : cases) {
     std::string big = c.Little;

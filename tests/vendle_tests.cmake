@@ -1,6 +1,7 @@
 add_executable(vendle_tests
   vendle_e2e_command_line_test.cc
   vendle_e2e_faults_test.cc
+  vendle_e2e_names_test.cc
   vendle_e2e_archive_test.cc
   vendle_e2e_output_test.cc
   vendle_e2e_support.cc

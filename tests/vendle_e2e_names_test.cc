@@ -1,0 +1,104 @@
+// How names reach the file system and the console: Windows-1252 names appear in the
+// system's form, and name files are read in every encoding an editor saves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "byte_writer.h"
+#include "pak_writer.h"
+#include "under_test.h"
+#include "utf16_writer.h"
+#include "vendle_e2e_support.h"
+
+namespace fs = std::filesystem;
+using TLines = std::vector<std::string>;
+
+namespace {
+
+// A name as the tool prints it: UTF-8 on POSIX, its Windows-1252 bytes from the Windows
+// build.
+std::string Printed(const std::string& utf8, const std::string& ansi) {
+  return kUnderWindows ? ansi : utf8;
+}
+
+std::string Listed(const std::string& hashedName, const std::string& printed) {
+  return "  " + HexOf(PakNameHash(hashedName)) + " " + printed;
+}
+
+// One name file in every encoding an editor saves gives the same names: the accented
+// letters match the upper-cased Windows-1252 names the archive was hashed with.
+TEST(VendleNameSpellings, ReadsNameFilesInEveryEncoding) {
+  const std::string utf8 = "Caf\xC3\xA9/\xC5\x93uvre.txt\r\nna\xC3\xAFve\xE2\x82\xAC.txt\r\n";
+  const struct {
+    const char* Form;
+    std::string Bytes;
+  } files[] = {
+      {"Windows-1252", "Caf\xE9/\x9Cuvre.txt\r\nna\xEFve\x80.txt\r\n"},
+      {"UTF-8", utf8},
+      {"UTF-8 with a byte-order mark", kUtf8Mark + utf8},
+      {"UTF-16 LE", Utf16Of(utf8, boLittleEndian)},
+      {"UTF-16 BE", Utf16Of(utf8, boBigEndian)},
+  };
+  for (const auto& file : files) {
+    TTempDir dir;
+    ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", BuildPak({PakEntry("CAF\xC9/\x8CUVRE.TXT", "1", false),
+                                                       PakEntry("NA\xCFVE\x80.TXT", "2", true)})));
+    ASSERT_TRUE(WriteFileBytes(dir / "names.txt", file.Bytes));
+    EXPECT_EQ(RunVendle(dir.Path, {"A.PAK", "/names=names.txt", "/skipunknown"}),
+              (TLines{"A.PAK",
+                      Listed("CAF\xC9/\x8CUVRE.TXT", Printed("Caf\xC3\xA9/\xC5\x93uvre.txt",
+                                                           "Caf\xE9/\x9Cuvre.txt")),
+                      Listed("NA\xCFVE\x80.TXT", Printed("na\xC3\xAFve\xE2\x82\xAC.txt",
+                                                       "na\xEFve\x80.txt"))}))
+        << file.Form;
+    EXPECT_EQ(TreeOf(dir), (TLines{"A.PAK", "Caf\xC3\xA9/", "Caf\xC3\xA9/\xC5\x93uvre.txt",
+                                   "names.txt", "na\xC3\xAFve\xE2\x82\xAC.txt"}))
+        << file.Form;
+  }
+}
+
+// The five bytes Windows-1252 leaves undefined become the C1 controls of the same value.
+TEST(VendleNameSpellings, WritesUndefinedWindows1252BytesAsTheirControlCharacters) {
+  TTempDir dir;
+  const std::string name = "\x81\x8D\x8F\x90\x9D.bin";
+  ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", BuildPak({PakEntry(name, "x", false)})));
+  ASSERT_TRUE(WriteFileBytes(dir / "names.txt", name + "\n"));
+  const std::string utf8 = "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D.bin";
+  EXPECT_EQ(RunVendle(dir.Path, {"A.PAK", "/names=names.txt"}),
+            (TLines{"A.PAK", Listed(name, Printed(utf8, name))}));
+  EXPECT_EQ(TreeOf(dir), (TLines{"A.PAK", "names.txt", utf8}));
+}
+
+// A line of a Unicode name file that Windows-1252 cannot hold names nothing: it does not
+// replace the earlier line of the same entry, and the entry keeps that name.
+TEST(VendleNameSpellings, SkipsUnicodeLinesThatWindows1252CannotHold) {
+  TTempDir dir;
+  ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", BuildPak({PakEntry("A.TXT", "a", false)})));
+  ASSERT_TRUE(WriteFileBytes(dir / "names.txt", Utf16Of("a.txt\n\xD0\x96.txt\n", boLittleEndian)));
+  EXPECT_EQ(RunVendle(dir.Path, {"A.PAK", "/names=names.txt"}),
+            (TLines{"A.PAK", Listed("A.TXT", "a.txt")}));
+}
+
+// Paths the system gives are used as it gives them, whatever their script: a mask and a
+// name file inside folders named in Cyrillic and CJK, and a generated name made from an
+// archive's found name.
+TEST(VendleNameSpellings, UsesPathsInAnyScriptAsTheSystemGivesThem) {
+  if (kUnderWindows) GTEST_SKIP() << "arguments reach the Windows build in the ANSI code page";
+  TTempDir dir;
+  const std::string cyrillic = "\xD0\x90\xD1\x80\xD1\x85\xD0\xB8\xD0\xB2";  // Архив
+  const std::string cjk = "\xE6\x95\xB0\xE6\x8D\xAE";                       // 数据
+  fs::create_directories(dir / cyrillic);
+  fs::create_directories(dir / cjk);
+  ASSERT_TRUE(WriteFileBytes(dir / (cyrillic + "/" + cyrillic + ".pak"),
+                             BuildPak({PakEntry("known.txt", "k", false),
+                                       PakEntry("unknown.txt", "u", false)})));
+  ASSERT_TRUE(WriteFileBytes(dir / (cjk + "/names.txt"), "known.txt\n"));
+  std::string generated = cyrillic + ".pak_" + HexOf(PakNameHash("unknown.txt")) + ".dat";
+  EXPECT_EQ(RunVendle(dir.Path, {cyrillic + "/*.PAK", "/names=" + cjk + "/names.txt"}),
+            (TLines{cyrillic + "/" + cyrillic + ".pak", Listed("known.txt", "known.txt"),
+                    Listed("unknown.txt", generated)}));
+  EXPECT_EQ(ReadFileBytes(dir / "known.txt"), "k");
+  EXPECT_EQ(ReadFileBytes(dir / generated), "u");
+}
+
+}  // namespace
