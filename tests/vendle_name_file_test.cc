@@ -22,12 +22,28 @@ static std::vector<std::string> ReadLines(const std::string& path, size_t chunkS
   return lines;
 }
 
+using L = std::vector<std::string>;
+
+struct TLinesCase {
+  std::string Bytes;
+  L Lines;
+};
+
+static void ExpectLinesInChunksOfEverySize(const std::vector<TLinesCase>& cases) {
+  TTempDir dir;
+  std::string path = dir / "names.txt";
+  for (const TLinesCase& c : cases) {
+    ASSERT_TRUE(WriteFileBytes(path, c.Bytes));
+    // Tiny chunks put every line end, 0x1A and multi-byte character on a chunk boundary
+    // somewhere.
+    for (size_t chunkSize : {1, 2, 3, 65536})
+      EXPECT_EQ(ReadLines(path, chunkSize), c.Lines)
+          << testing::PrintToString(c.Bytes) << " in chunks of " << chunkSize;
+  }
+}
+
 TEST(NameFileReader, SplitsBytesIntoLines) {
-  using L = std::vector<std::string>;
-  const struct {
-    std::string Bytes;
-    L Lines;
-  } cases[] = {
+  const std::vector<TLinesCase> cases = {
       {"", L{}},
       {"a", L{"a"}},
       {"a\n", L{"a"}},
@@ -48,27 +64,15 @@ TEST(NameFileReader, SplitsBytesIntoLines) {
       {"ab\x1A" "cd\x1A" "ef\ngh\n", L{"ab"}},  // a further 0x1A in that rest ends the file
       {"ab\x1A", L{"ab"}},
   };
-  TTempDir dir;
-  std::string path = dir / "names.txt";
-  for (const auto& c : cases) {
-    ASSERT_TRUE(WriteFileBytes(path, c.Bytes));
-    // Tiny chunks put every line end and 0x1A on a chunk boundary somewhere.
-    for (size_t chunkSize : {1, 2, 3, 65536})
-      EXPECT_EQ(ReadLines(path, chunkSize), c.Lines)
-          << testing::PrintToString(c.Bytes) << " in chunks of " << chunkSize;
-  }
+  ExpectLinesInChunksOfEverySize(cases);
 }
 
 // Every line comes out in Windows-1252, whatever form the file stores it in; the line
 // rules hold for the decoded text.
 TEST(NameFileReader, DecodesUnicodeFilesIntoWindows1252) {
-  using L = std::vector<std::string>;
   const std::string utf8 = "a\r\nCaf\xC3\xA9/\xC5\xA0\xE2\x82\xAC.txt\n\n\xC2\x81\r\n";
   const L lines = {"a", "Caf\xE9/\x8A\x80.txt", "", "\x81"};
-  const struct {
-    std::string Bytes;
-    L Lines;
-  } cases[] = {
+  const std::vector<TLinesCase> cases = {
       {"caf\xE9.txt\n", L{"caf\xE9.txt"}},   // Windows-1252: byte for byte
       {"plain\n", L{"plain"}},
       {utf8, lines},                       // UTF-8 without a mark
@@ -87,14 +91,7 @@ TEST(NameFileReader, DecodesUnicodeFilesIntoWindows1252) {
       {Utf16Of("", boLittleEndian), L{}},
       {kUtf8Mark, L{}},
   };
-  TTempDir dir;
-  std::string path = dir / "names.txt";
-  for (const auto& c : cases) {
-    ASSERT_TRUE(WriteFileBytes(path, c.Bytes));
-    for (size_t chunkSize : {1, 2, 3, 65536})
-      EXPECT_EQ(ReadLines(path, chunkSize), c.Lines)
-          << testing::PrintToString(c.Bytes) << " in chunks of " << chunkSize;
-  }
+  ExpectLinesInChunksOfEverySize(cases);
 }
 
 TEST(NameFileReader, ReadsLinesLongerThanAChunk) {
