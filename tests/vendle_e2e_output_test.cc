@@ -94,7 +94,12 @@ TEST_F(VendleOutput, KeepsEveryOutputBelowTheCurrentDirectory) {
 // system gives it: the archive being read, an archive the walk has yet to reach, the name
 // file (also under another name) and the generated-names file.
 TEST_F(VendleOutput, NeverOverwritesAFileTheRunReads) {
-  Write({"OUT.PAK", "Z.PAK", "names.txt", "./names.txt", "hard.txt", "gen.txt", "after.txt"});
+  TLines protectedNames = {"OUT.PAK", "Z.PAK", "names.txt", "./names.txt", "hard.txt", "gen.txt"};
+  // Windows drops trailing dots and spaces from a name.
+  if (kUnderWindows)
+    protectedNames.insert(protectedNames.end(), {"OUT.PAK.", "names.txt ", "gen.txt. ."});
+  protectedNames.push_back("after.txt");
+  Write(protectedNames);
   fs::create_hard_link(Dir / "names.txt", Dir / "hard.txt");
   TPakEntry later = PakEntry("z.txt", "from Z.PAK", false);
   ASSERT_TRUE(WriteFileBytes(Dir / "Z.PAK", BuildPak({later})));
@@ -131,6 +136,8 @@ TEST_F(VendleOutput, StopsWhenTheGeneratedNamesFileIsAnInputOrNoRegularFile) {
       {"*.PAK", "/generatenames=Z.PAK"},
       {"OUT.PAK", "/generatenames=null.txt"},
   };
+  // Windows finds a file under any case of its name.
+  if (kUnderWindows) cases.push_back({"OUT.PAK", "/names=names.txt", "/generatenames=NAMES.TXT"});
   fs::create_symlink("/dev/null", Dir / "null.txt");
   if (!kUnderWindows) {
     ASSERT_EQ(mkfifo((Dir / "gen.fifo").c_str(), 0666), 0);
