@@ -30,9 +30,9 @@ cmake --build "$build" -j8 >"$build/build.log" 2>&1 || { cat "$build/build.log";
 if command -v valgrind >/dev/null; then
   rm -rf "$logs"
   mkdir -p "$logs"
-  # Left out: the fault tests, which limit and measure memory, and the tests under a
-  # file-size limit, which would cut memcheck's own log short.
-  MEMCHECK_LOGS=$logs ctest --test-dir "$build" -j8 --timeout 300 -E 'Faults|FileSizeLimit' \
+  # Left out: the fault tests, which limit and measure memory; a test under a file-size
+  # limit, which would cut memcheck's own log short, skips itself under memcheck.
+  MEMCHECK_LOGS=$logs ctest --test-dir "$build" -j8 --timeout 300 -LE faults \
     --output-on-failure >"$build/memcheck-ctest.log" 2>&1 || {
     tail -n 80 "$build/memcheck-ctest.log"
     echo "test-release: tests failed under memcheck"
@@ -58,7 +58,7 @@ else
   echo "test-release: memcheck skipped, valgrind is not installed"
 fi
 
-ctest --test-dir "$build" -j8 --timeout 300 -R 'Faults' --output-on-failure \
+ctest --test-dir "$build" -j8 --timeout 300 -L faults --output-on-failure \
   >"$build/faults-ctest.log" 2>&1 || {
   tail -n 80 "$build/faults-ctest.log"
   echo "test-release: fault tests failed on the plain build"

@@ -49,7 +49,8 @@ cmake -S . -B build/wine-e2e -DCMAKE_BUILD_TYPE=Debug -DWERROR=ON -DBUILD_TESTIN
   -DVENDLE_UNDER_TEST="wine '$exe/Vendle/Vendle.exe'" \
   -DVENDLE_WITHOUT_VERSION_UNDER_TEST="wine '$exe/tests/VendleWithoutVersion.exe'" \
   -DLIRRUP_UNDER_TEST="wine '$exe/Lirrup/Lirrup.exe'" >/dev/null
-cmake --build build/wine-e2e -j"$jobs" --target vendle_tests lirrup_tests
+cmake --build build/wine-e2e -j"$jobs" --target vendle_tests vendle_fault_tests lirrup_tests \
+  lirrup_fault_tests
 ctest --test-dir build/wine-e2e/tests --output-on-failure -j"$jobs"
 
 echo "Windows stage took $(($(date +%s) - started)) s"

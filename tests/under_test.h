@@ -3,11 +3,17 @@
 // tests skip themselves with their reason.
 #pragma once
 
+#include <cstdlib>
+
 #ifndef TOOLS_UNDER_WINDOWS
 #define TOOLS_UNDER_WINDOWS 0
 #endif
 
 constexpr bool kUnderWindows = TOOLS_UNDER_WINDOWS;
+
+// True when the tests run the tools under memcheck (scripts/test-release.sh), whose log a
+// file-size limit would cut short.
+inline const bool kUnderMemcheck = std::getenv("MEMCHECK_LOGS") != nullptr;
 
 // The end of one console line as the tools print it: the C runtime of the Windows build
 // writes standard output in text mode.

@@ -70,6 +70,7 @@ TEST_F(VendleOutput, RefusesOutputsThatAreNoRegularFile) {
 
 TEST_F(VendleOutput, ReportsAWritePastTheFileSizeLimit) {
   if (kUnderWindows) GTEST_SKIP() << "needs ulimit -f";
+  if (kUnderMemcheck) GTEST_SKIP() << "the file-size limit would cut memcheck's log";
   // The limit is one block of 512 bytes (sh counts ulimit -f in those): the 8 KiB entry
   // cannot be written, the small one after it can.
   Write({"big.bin", "small.txt"}, {std::string(8192, 'b')});

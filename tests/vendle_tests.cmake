@@ -1,11 +1,7 @@
-add_executable(vendle_tests
-  vendle_e2e_command_line_test.cc
-  vendle_e2e_faults_test.cc
-  vendle_e2e_names_test.cc
-  vendle_e2e_archive_test.cc
-  vendle_e2e_output_test.cc
-  vendle_e2e_support.cc
-  limited_run.cc
+# Vendle's test files by kind; each build makes the test programs of the kinds it runs.
+
+# Pure code, built natively and cross-built for Windows.
+set(VENDLE_UNIT_TESTS
   vendle_hash_name_test.cc
   vendle_inflate_entry_test.cc
   vendle_mod_info_test.cc
@@ -13,9 +9,24 @@ add_executable(vendle_tests
   vendle_output_name_test.cc
   vendle_params_test.cc
 )
-target_link_libraries(vendle_tests PRIVATE vendle_core test_support)
-gtest_discover_tests(vendle_tests DISCOVERY_TIMEOUT 60)
 # Our own Adler-32 is built only with the zlib inflater.
 if(VENDLE_INFLATE STREQUAL "zlib")
-  target_sources(vendle_tests PRIVATE vendle_adler32_test.cc)
+  list(APPEND VENDLE_UNIT_TESTS vendle_adler32_test.cc)
 endif()
+
+# A built Vendle driven as a user drives it: the native build, or the Windows build
+# through wine.
+set(VENDLE_E2E_TESTS
+  vendle_e2e_command_line_test.cc
+  vendle_e2e_names_test.cc
+  vendle_e2e_archive_test.cc
+  vendle_e2e_output_test.cc
+  vendle_e2e_support.cc
+)
+
+# A built Vendle against hostile archives, faults and limits of memory and time.
+set(VENDLE_FAULT_TESTS
+  vendle_e2e_faults_test.cc
+  vendle_e2e_support.cc
+  limited_run.cc
+)
