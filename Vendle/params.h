@@ -5,13 +5,15 @@
 #include <vector>
 
 struct TParamRec {
-  std::string PakMask;      // the first argument that is not an option
-  std::string NameFile;     // from "/names="
-  std::string GenNameFile;  // from "/generatenames="
+  std::string PakMask{};      // the first argument that is not an option
+  std::string NameFile{};     // from "/names="
+  std::string GenNameFile{};  // from "/generatenames="
   bool UseNames = false;
   bool GenNames = false;
   bool SkipUnknown = false;
   bool ShowInfo = false;
+
+  bool operator==(const TParamRec&) const = default;
 };
 
 enum {

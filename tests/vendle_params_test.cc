@@ -1,7 +1,16 @@
 // The command line: which flags and which record fields each argument list gives.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "params.h"
+
+// How a failing row shows the record.
+static void PrintTo(const TParamRec& p, std::ostream* os) {
+  *os << "mask=" << p.PakMask << " names=" << p.NameFile << " gen=" << p.GenNameFile
+      << " use=" << p.UseNames << " genNames=" << p.GenNames << " skip=" << p.SkipUnknown
+      << " info=" << p.ShowInfo;
+}
 
 namespace {
 
@@ -11,42 +20,43 @@ struct TParamsCase {
   TParamRec Params;
 };
 
-TParamRec Record(std::string mask, std::string nameFile = "", std::string genNameFile = "",
-                 bool useNames = false, bool genNames = false, bool skipUnknown = false,
-                 bool showInfo = false) {
-  return {mask, nameFile, genNameFile, useNames, genNames, skipUnknown, showInfo};
-}
-
-std::string Describe(const TParamRec& p) {
-  return "mask=" + p.PakMask + " names=" + p.NameFile + " gen=" + p.GenNameFile +
-         " use=" + std::to_string(p.UseNames) + " genNames=" + std::to_string(p.GenNames) +
-         " skip=" + std::to_string(p.SkipUnknown) + " info=" + std::to_string(p.ShowInfo);
-}
-
 }  // namespace
 
 TEST(ParseParams, GivesFlagsAndFieldsForEachCommandLine) {
-  const bool T = true, F = false;
   const TParamsCase cases[] = {
-      {{}, pfUsage, Record("")},
-      {{"DATA\\*.PAK"}, pfRun, Record("DATA\\*.PAK")},
-      {{"/info"}, pfInfo, Record("", "", "", F, F, F, T)},
-      {{"/info", "/skipunknown", "a.pak"}, pfInfo | pfUsage, Record("a.pak", "", "", F, F, T, T)},
-      {{"a.pak", "/skipunknown"}, pfUsage, Record("a.pak", "", "", F, F, T)},
-      {{"/names=n.txt"}, pfUsage, Record("", "n.txt", "", T)},
-      {{"/generatenames=g.txt"}, 0, Record("", "", "g.txt", F, T)},
-      {{"a", "b"}, pfUsage, Record("a")},
-      {{"a", "/names=x", "/names=y"}, pfUsage, Record("a", "y", "", T)},
-      {{"a", "/generatenames=x", "/generatenames=y"}, pfUsage, Record("a", "", "y", F, T)},
-      {{"a", "/names=", "/names=y"}, pfRun, Record("a", "y", "", T)},  // first value empty
-      {{"a", "/names="}, pfRun, Record("a", "", "", T)},
-      {{"/names=n", "a", "/skipunknown"}, pfRun, Record("a", "n", "", T, F, T)},
+      {{}, pfUsage, {}},
+      {{"DATA\\*.PAK"}, pfRun, {.PakMask = "DATA\\*.PAK"}},
+      {{"/info"}, pfInfo, {.ShowInfo = true}},
+      {{"/info", "/skipunknown", "a.pak"},
+       pfInfo | pfUsage,
+       {.PakMask = "a.pak", .SkipUnknown = true, .ShowInfo = true}},
+      {{"a.pak", "/skipunknown"}, pfUsage, {.PakMask = "a.pak", .SkipUnknown = true}},
+      {{"/names=n.txt"}, pfUsage, {.NameFile = "n.txt", .UseNames = true}},
+      {{"/generatenames=g.txt"}, 0, {.GenNameFile = "g.txt", .GenNames = true}},
+      {{"a", "b"}, pfUsage, {.PakMask = "a"}},
+      {{"a", "/names=x", "/names=y"}, pfUsage, {.PakMask = "a", .NameFile = "y", .UseNames = true}},
+      {{"a", "/generatenames=x", "/generatenames=y"},
+       pfUsage,
+       {.PakMask = "a", .GenNameFile = "y", .GenNames = true}},
+      // The first value is empty.
+      {{"a", "/names=", "/names=y"}, pfRun, {.PakMask = "a", .NameFile = "y", .UseNames = true}},
+      {{"a", "/names="}, pfRun, {.PakMask = "a", .UseNames = true}},
+      {{"/names=n", "a", "/skipunknown"},
+       pfRun,
+       {.PakMask = "a", .NameFile = "n", .UseNames = true, .SkipUnknown = true}},
       {{"D\\*.PAK", "/NAMES=List.txt", "/SkipUnknown", "/GenerateNames=Out.TXT", "/INFO"},
-       pfInfo | pfRun, Record("D\\*.PAK", "List.txt", "Out.TXT", T, T, T, T)},
-      {{"/names=a=b.txt", "x"}, pfRun, Record("x", "a=b.txt", "", T)},
-      {{"/foo"}, pfRun, Record("/foo")},
-      {{"a.pak", "/foo"}, pfUsage, Record("a.pak")},
-      {{"/names", "/skipunknown2", "/info2"}, pfUsage, Record("/names")},
+       pfInfo | pfRun,
+       {.PakMask = "D\\*.PAK",
+        .NameFile = "List.txt",
+        .GenNameFile = "Out.TXT",
+        .UseNames = true,
+        .GenNames = true,
+        .SkipUnknown = true,
+        .ShowInfo = true}},
+      {{"/names=a=b.txt", "x"}, pfRun, {.PakMask = "x", .NameFile = "a=b.txt", .UseNames = true}},
+      {{"/foo"}, pfRun, {.PakMask = "/foo"}},
+      {{"a.pak", "/foo"}, pfUsage, {.PakMask = "a.pak"}},
+      {{"/names", "/skipunknown2", "/info2"}, pfUsage, {.PakMask = "/names"}},
   };
   for (const TParamsCase& c : cases) {
     TParamRec params;
@@ -54,8 +64,9 @@ TEST(ParseParams, GivesFlagsAndFieldsForEachCommandLine) {
     int flags = ParseParams(c.Args, params);
     std::string args = testing::PrintToString(c.Args);
     EXPECT_EQ(flags, c.Flags) << args;
+    // Without arguments nothing is parsed, and the record is left as it was.
     if (!c.Args.empty()) {
-      EXPECT_EQ(Describe(params), Describe(c.Params)) << args;
+      EXPECT_EQ(params, c.Params) << args;
     }
   }
 }
