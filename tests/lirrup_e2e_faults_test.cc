@@ -21,26 +21,26 @@ using TLines = std::vector<std::string>;
 namespace {
 
 // One mono track "T" at 22050 Hz: four blocks of a sweep in two clusters of two blocks.
-std::string BaseStream() {
+TRwsStream BaseDescription() {
   TRwsTrack track;
   track.Name = "T";
   track.ClusterDataSize = 2 * 36;
   track.Data = EncodeAdpcmBlocks(SineSweep(22050, 256 / 22050.0, 200, 2000, 0.5, 1), 1);
   TRwsStream stream;
   stream.Tracks = {track};
-  return RwsFile(stream);
+  return stream;
 }
 
-// Where the fields of BaseStream() lie: chunk sizes, then the header payload at 24.
-constexpr size_t kHeaderSizeAt = 16;
-constexpr size_t kTrackCountAt = 24 + 40;
-constexpr size_t kLayoutAt = 24 + 164;  // after the stream name, 48 bytes, the second name
-constexpr size_t kClusterSizeAt = kLayoutAt + 16, kClusterDataSizeAt = kLayoutAt + 32,
-                 kFirstClusterAt = kLayoutAt + 36;
-constexpr size_t kFormatAt = kLayoutAt + 40;
-constexpr size_t kSampleRateAt = kFormatAt, kDataSizeAt = kFormatAt + 8,
-                 kChannelsAt = kFormatAt + 13;
-constexpr size_t kDataSizeChunkAt = 24 + 284 + 4;
+std::string BaseStream() { return RwsFile(BaseDescription()); }
+
+// Where the fields of BaseStream() lie.
+const TRwsOffsets kAt = RwsOffsets(BaseDescription());
+const size_t kHeaderSizeAt = kAt.HeaderChunkSize, kTrackCountAt = kAt.TrackCount,
+             kDataSizeChunkAt = kAt.DataChunkSize;
+const size_t kClusterSizeAt = kAt.TrackLayouts + 16, kClusterDataSizeAt = kAt.TrackLayouts + 32,
+             kFirstClusterAt = kAt.TrackLayouts + 36;
+const size_t kSampleRateAt = kAt.TrackFormats, kDataSizeAt = kAt.TrackFormats + 8,
+             kChannelsAt = kAt.TrackFormats + 13;
 constexpr uint32_t kPayloadBytes = 4 * 36;
 
 std::string With(std::string stream, size_t at, uint32_t value) {
@@ -69,8 +69,8 @@ TEST(LirrupFaults, HostileLengthsGiveTheirMessageInBoundedMemoryAndTime) {
   if (kUnderWindows) GTEST_SKIP() << "needs ulimit and /usr/bin/time";
   if (!CanMeasurePeakMemory()) GTEST_SKIP() << "/usr/bin/time is not installed; ./test installs it";
   const std::string base = BaseStream();
-  ASSERT_EQ(base.size(), 24 + 284 + 12 + kPayloadBytes);
-  const uint32_t headerToEnd = static_cast<uint32_t>(base.size()) - 24;
+  ASSERT_EQ(base.size(), kAt.DataPayload + kPayloadBytes);
+  const uint32_t headerToEnd = static_cast<uint32_t>(base.size() - kAt.HeaderPayload);
   const TLines header = {"  invalid audio header"};
   const TLines data = {"  invalid audio data"};
   const TLines unsupported = Plus(Listed(), "      unsupported track format");

@@ -166,16 +166,26 @@ TEST(VendleFaults, StopsWhenTheNameTableDoesNotFitInMemory) {
 // the one before.
 TEST(VendleFaults, NamesThatMapToOneFileOverwriteInDirectoryOrder) {
   TTempDir dir;
-  std::vector<TPakEntry> entries = {PakEntry("\\same.txt", "rooted", false),
-                                    PakEntry("C:same.txt", "drive", true),
-                                    PakEntry("same.txt", "plain", false),
-                                    PakEntry("d/same.txt", "d slash", false),
-                                    PakEntry("C:\\d\\same.txt", "d backslash", true)};
+  const struct {
+    const char* Name;
+    const char* Content;
+    bool Compressed;
+  } rows[] = {{"\\same.txt", "rooted", false},
+              {"C:same.txt", "drive", true},
+              {"same.txt", "plain", false},
+              {"d/same.txt", "d slash", false},
+              {"C:\\d\\same.txt", "d backslash", true}};
+  std::vector<TPakEntry> entries;
+  std::string nameFile;
+  TLines expected = {"A.PAK"};
+  for (const auto& row : rows) {
+    entries.push_back(PakEntry(row.Name, row.Content, row.Compressed));
+    nameFile += std::string(row.Name) + "\n";
+    expected.push_back("  " + HexOf(entries.back().NameHash) + " " + row.Name);
+  }
   ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", BuildPak(entries)));
-  ASSERT_TRUE(WriteFileBytes(dir / "names.txt",
-                             "\\same.txt\nC:same.txt\nsame.txt\nd/same.txt\nC:\\d\\same.txt\n"));
-  TLines lines = RunVendle(dir.Path, {"A.PAK", "/names=names.txt"});
-  EXPECT_EQ(lines.size(), 1 + entries.size());
+  ASSERT_TRUE(WriteFileBytes(dir / "names.txt", nameFile));
+  EXPECT_EQ(RunVendle(dir.Path, {"A.PAK", "/names=names.txt"}), expected);
   EXPECT_EQ(TreeOf(dir), (TLines{"A.PAK", "d/", "d/same.txt", "names.txt", "same.txt"}));
   EXPECT_EQ(ReadFileBytes(dir / "same.txt"), "plain");
   EXPECT_EQ(ReadFileBytes(dir / "d/same.txt"), "d backslash");
