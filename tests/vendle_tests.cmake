@@ -5,9 +5,12 @@ set(VENDLE_UNIT_TESTS
   vendle_hash_name_test.cc
   vendle_inflate_entry_test.cc
   vendle_mod_info_test.cc
+  vendle_name_derivations_test.cc
   vendle_name_file_test.cc
+  vendle_name_generator_test.cc
   vendle_output_name_test.cc
   vendle_params_test.cc
+  vendle_path_strings_test.cc
 )
 # Our own Adler-32 is built only with the zlib inflater.
 if(VENDLE_INFLATE STREQUAL "zlib")

@@ -1,0 +1,28 @@
+// The false-match budget of the name generator. A candidate that is not an entry's real
+// name still hashes to one of U unnamed entries with probability U / 2^32, so a run that
+// tries C candidates against U unnamed entries expects C * U / 2^32 wrong names. The
+// derived candidates, the least trusted, are spent only while the run's expected wrong
+// names stay below one half.
+#pragma once
+
+#include <cstdint>
+
+// The expected false matches of the run, in units of 2^-32: the sum of U over every
+// candidate tried.
+struct TFalseMatchBudget {
+  uint64_t Spent = 0;
+};
+
+// One half, in units of 2^-32.
+const uint64_t kFalseMatchLimit = uint64_t{1} << 31;
+
+// Counts `candidates` tried against `unnamed` entries, whatever the budget says (the
+// strings found in the data always count and are always tried).
+void SpendAlways(TFalseMatchBudget& budget, uint64_t candidates, uint64_t unnamed);
+
+// Counts one candidate against `unnamed` entries when that keeps the expected false
+// matches below the limit; false, and nothing counted, when it would not.
+bool TrySpend(TFalseMatchBudget& budget, uint64_t unnamed);
+
+// The expected false matches so far.
+double ExpectedFalseMatches(const TFalseMatchBudget& budget);

@@ -1,0 +1,69 @@
+// The name generator behind "/generatenames=": after each archive, the names whose path
+// hash is that of an entry still without a name, one name per entry, the first found. It
+// tries, in this order of trust, the path-like strings found in the data the run read,
+// then names derived from what the run knows (see name_derivations.h), the latter only
+// within the false-match budget.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "false_match_budget.h"
+#include "hash_index.h"
+#include "name_table.h"
+#include "path_strings.h"
+
+// What the kept strings may hold, index included; once a string finds no room, no string
+// found after it is kept.
+const size_t kKeptStringBytes = size_t{64} << 20;
+// Extensions taken for the extension variants.
+const size_t kMaxExtensions = 64;
+// Derived candidates hashed per archive, whatever the budget allows: a bound on the work
+// for archives with few unnamed entries.
+const size_t kDerivedPerArchive = size_t{1} << 21;
+
+// A string found in the data, its text in TNameGenerator::Text.
+struct TKeptString {
+  uint32_t Offset;
+  uint32_t Length;
+  uint32_t Hash;
+};
+
+// A name that named an entry so far in the run.
+struct TKnownName {
+  std::string Name;
+  bool Generated;  // found by the generator, not a line of the name file
+};
+
+// What the generator knows, for the whole run.
+struct TNameGenerator {
+  // The strings found in the data (a script in one archive names sounds in another): one
+  // per path hash, the first found, in the order found.
+  std::string Text;
+  std::vector<TKeptString> Strings;
+  THashIndex StringHashes;  // hash -> index in Strings
+  bool StringsFull = false;  // a string found no room: none is kept after it
+  size_t KeptStringLimit = kKeptStringBytes;
+
+  std::vector<TKnownName> Known;  // in the order they named an entry
+  THashIndex KnownHashes;
+  std::vector<std::string> Extensions;  // of the known names, first seen first
+  TFalseMatchBudget Budget;
+};
+
+// Bytes the kept strings still have room for: the most worth scanning an entry for.
+size_t KeptStringRoom(const TNameGenerator& generator);
+
+// Keeps an entry's strings, in the order found; the entries' strings go in directory order.
+void KeepPathStrings(TNameGenerator& generator, const std::vector<TPathString>& strings);
+
+// A name-file line that named an entry.
+void NoteNamedEntry(TNameGenerator& generator, const std::string& name);
+
+// The names for the archive's entries without a name (their hashes in `unnamed`, in
+// directory order), in the order added. `table` is the run's name table or null.
+std::vector<std::string> GenerateNames(TNameGenerator& generator,
+                                       const std::vector<uint32_t>& unnamed,
+                                       const TNameTable* table);

@@ -1,0 +1,30 @@
+// The path-like strings in an entry's bytes: configs, scripts and maps name the files they
+// use, so the strings that look like paths are candidates for the names of other entries.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A candidate and its path hash.
+struct TPathString {
+  std::string Text;
+  uint32_t Hash;
+};
+
+// Shortest and longest candidate, in bytes: "a.bc" is the shortest name with an extension,
+// and no path the tools hand to the file system is longer than 259 bytes.
+const size_t kMinPathString = 4;
+const size_t kMaxPathString = 259;
+
+// Every candidate in `data`, each path hash once, in the order found: first the runs of
+// printable Windows-1252 bytes, then the runs of UTF-16LE characters of that set (as
+// Windows-1252 bytes). A run is cut at the characters that do not stand in paths (quotes,
+// "=", ",", ";", brackets, "*", "?", "|", controls); a piece of it counts when it holds
+// kMinPathString to kMaxPathString bytes and a ".", "/" or "\". For each run the whole run
+// comes first, then its pieces between spaces; after each, its tails that start after a
+// "/" or "\" (data often names a file relative to a folder). Stops adding once the texts
+// found hold `maxBytes`. Safe to call from any thread.
+std::vector<TPathString> ScanPathStrings(const char* data, size_t size,
+                                         size_t maxBytes = SIZE_MAX);

@@ -1,0 +1,90 @@
+// The path-like strings found in an entry's bytes: where runs are cut, the length bounds,
+// the tails and pieces, and both encodings.
+#include <gtest/gtest.h>
+
+#include "hash_name.h"
+#include "path_strings.h"
+
+namespace {
+
+std::vector<std::string> Scan(const std::string& data, size_t maxBytes = SIZE_MAX) {
+  std::vector<std::string> texts;
+  for (const TPathString& found : ScanPathStrings(data.data(), data.size(), maxBytes)) {
+    EXPECT_EQ(found.Hash, PathHash(found.Text)) << found.Text;
+    texts.push_back(found.Text);
+  }
+  return texts;
+}
+
+std::string Utf16(const std::string& text) {
+  std::string out;
+  for (char c : text) out += std::string{c, '\0'};
+  return out;
+}
+
+using TTexts = std::vector<std::string>;
+
+}  // namespace
+
+TEST(ScanPathStrings, CutsRunsAndTriesTailsAndPieces) {
+  const struct {
+    std::string Data;
+    TTexts Found;
+  } cases[] = {
+      // A script line: cut at the quotes, the path and each tail after a separator.
+      {"sound \"C:\\game\\data\\sound\\fx\\door.wav\"\r\n",
+       {"C:\\game\\data\\sound\\fx\\door.wav", "game\\data\\sound\\fx\\door.wav",
+        "data\\sound\\fx\\door.wav", "sound\\fx\\door.wav", "fx\\door.wav", "door.wav"}},
+      // Cut at "="; the piece after the space, without it; a tail already found is not
+      // repeated.
+      {"file = data/x.wav", {" data/x.wav", "x.wav", "data/x.wav"}},
+      // Pieces between spaces, each path-like one with its tails.
+      {"play music/a.mid then b.mid", {"play music/a.mid then b.mid", "a.mid then b.mid",
+                                       "music/a.mid", "a.mid", "b.mid"}},
+      {"a,b;c.txt[d.dds](e/f.tga){g.bmp}<h.x\\y>|i.jpg*j?k.ogg'l.wav'\tm.png",
+       {"c.txt", "d.dds", "e/f.tga", "f.tga", "g.bmp", "h.x\\y", "i.jpg", "k.ogg", "l.wav",
+        "m.png"}},
+      // A binary record: NUL-terminated names between other bytes; DEL and undefined
+      // Windows-1252 codes cut too, other bytes above 0x7F stand in names.
+      {std::string("\x01\x02textures\\wall.dds") + '\0' + "\xFF\x7F" "caf\xE9.txt\x81x.bmp",
+       {"textures\\wall.dds", "wall.dds", "caf\xE9.txt", "x.bmp"}},
+      // Case and slash variants share a hash: the first one found stands for them.
+      {"Door.wav DOOR.WAV", {"Door.wav DOOR.WAV", "Door.wav"}},
+      // Nothing that is not path-like: no mark, or too short.
+      {"a.b\nc/d\nwords only", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Scan(c.Data), c.Found) << c.Data;
+}
+
+TEST(ScanPathStrings, KeepsStringsOfFourTo259Bytes) {
+  std::string longest = std::string(253, 'x') + "/a.wav";  // 259 bytes
+  EXPECT_EQ(Scan("a.bc"), TTexts{"a.bc"});
+  EXPECT_EQ(Scan("\n" + longest + "\n"), (TTexts{longest, "a.wav"}));
+  // One byte too many: the run is no path, but its pieces between spaces still are.
+  EXPECT_EQ(Scan("x" + longest), TTexts{});
+  EXPECT_EQ(Scan(std::string(300, 'y') + " sound/b.wav"), (TTexts{"sound/b.wav", "b.wav"}));
+}
+
+TEST(ScanPathStrings, FindsUtf16AtEitherAlignmentAfterTheSingleByteRuns) {
+  std::string data = "\x05" + Utf16("sound\\fx\\door.wav") + "\x05" + Utf16("menu.dds");
+  const TTexts found = {"sound\\fx\\door.wav", "fx\\door.wav", "door.wav", "menu.dds"};
+  EXPECT_EQ(Scan(data), found);
+  EXPECT_EQ(Scan("\x01" + data), found);
+  // After a NUL-terminated string, its last byte and the NUL look like one more character:
+  // the run is tried without it first.
+  EXPECT_EQ(Scan(std::string("xx.dat\0", 7) + Utf16("sound\\door.wav")),
+            (TTexts{"xx.dat", "sound\\door.wav", "door.wav", "tsound\\door.wav"}));
+  // Windows-1252 letters from outside Latin-1 (U+20AC, U+0160) become their bytes; a
+  // character outside the set (U+0416) cuts.
+  std::string units = Utf16("a") + "\xAC\x20" + Utf16(".txt") + "\x16\x04" + "\x60\x01" +
+                      Utf16("x/y.z");
+  EXPECT_EQ(Scan(units), (TTexts{"a\x80.txt", "\x8Ax/y.z"}));
+  // Too short in characters, though its bytes are enough.
+  EXPECT_EQ(Scan(Utf16("a.b")), TTexts{});
+}
+
+TEST(ScanPathStrings, StopsAddingAtTheByteBound) {
+  EXPECT_EQ(Scan("one.txt two.txt three.txt", 7), TTexts{"one.txt two.txt three.txt"});
+  EXPECT_EQ(Scan("x one.txt", 0), TTexts{});
+}
