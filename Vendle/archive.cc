@@ -9,10 +9,12 @@
 
 #include "buffer.h"
 #include "console.h"
+#include "generated_names_file.h"
 #include "inflate_entry.h"
 #include "little_endian.h"
 #include "output_file.h"
 #include "output_name.h"
+#include "path_strings.h"
 
 static const uint64_t kHeaderSize = 8;
 static const uint64_t kDirEntrySize = 16;
@@ -57,8 +59,12 @@ static bool ReadStored(const TFile& archive, uint64_t archiveSize, const TDirEnt
          ReadBytesAt(archive, entry.Offset, stored.Data.get(), stored.Size);
 }
 
+// Reads, inflates and writes one entry (in list mode reads and inflates only). With
+// `strings`, also the entry's path-like strings, up to `stringBytes` of them, found in the
+// bytes that are (or would be) written.
 static void ExtractEntry(TRunState& run, TEntryWorker& worker, const TFile& archive,
-                         uint64_t archiveSize, const TDirEntry& entry, const std::string& name) {
+                         uint64_t archiveSize, const TDirEntry& entry, const std::string& name,
+                         std::vector<TPathString>* strings, size_t stringBytes) {
   std::string path;
   if (!MakeOutputPath(name, path)) {
     WriteLine("    unsafe output name");
@@ -76,6 +82,9 @@ static void ExtractEntry(TRunState& run, TEntryWorker& worker, const TFile& arch
     else
       WriteLine("    decompression error");  // the stored bytes are written instead
   }
+  if (strings != nullptr && stringBytes != 0)
+    *strings = ScanPathStrings(content->Data.get(), content->Size, stringBytes);
+  if (run.Params.ListOnly) return;
   TFile output;
   if (!CreateOutputFile(path, output, run.Protected, run.AttemptedDirectories)) {
     WriteLine("    error opening output file");
@@ -103,29 +112,33 @@ void ProcessArchive(TRunState& run, TFile& archive, const std::string& archiveNa
     return;
   }
 
-  // Names of this archive for the generated-names file, in the order added. Nothing adds
-  // to it yet: the word tables a generator would combine are not available.
-  std::vector<std::string> generatedNames;
+  // The generator looks at the data only when its names are asked for.
+  const bool generate = run.Params.GenNames;
+  std::vector<uint32_t> unnamed;  // in directory order
   TEntryWorker worker;
   for (const TDirEntry& entry : entries) {
     std::string name;
     if (run.NamesLoaded) name = LookupName(run.Names, entry.NameHash);
     if (!name.empty()) {
+      if (generate) NoteNamedEntry(run.Generator, name);  // hashed as the table holds it
       name = SystemTextOfAnsi(name);
     } else {
+      if (generate) unnamed.push_back(entry.NameHash);
       if (run.Params.SkipUnknown) continue;
       // The found name is the system's own already.
       name = Format("%s_%.8X.dat", archiveName.c_str(), entry.NameHash);
     }
     WriteLine(Format("  %.8X ", entry.NameHash) + name);
-    ExtractEntry(run, worker, archive, archiveSize, entry, name);
+    std::vector<TPathString> strings;
+    ExtractEntry(run, worker, archive, archiveSize, entry, name, generate ? &strings : nullptr,
+                 generate ? KeptStringRoom(run.Generator) : 0);
     TrimBuffer(worker.Stored, kKeptBufferBytes);
     TrimBuffer(worker.Inflated, kKeptBufferBytes);
+    if (generate) KeepPathStrings(run.Generator, strings);
   }
-  if (run.Params.GenNames) {
-    for (const std::string& name : generatedNames) {
-      std::string line = SystemTextOfAnsi(name) + "\n";
-      WriteBytes(run.GenNameFile, line.data(), line.size());
-    }
+  if (generate) {
+    AppendGeneratedNames(run.GenNameFile,
+                         GenerateNames(run.Generator, unnamed,
+                                       run.NamesLoaded ? &run.Names : nullptr));
   }
 }

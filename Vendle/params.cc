@@ -31,6 +31,8 @@ int ParseParams(const std::vector<std::string>& args, TParamRec& params) {
       params.SkipUnknown = true;
     } else if (lower == "/info") {
       params.ShowInfo = true;
+    } else if (lower == "/list") {
+      params.ListOnly = true;
     } else if (!params.PakMask.empty()) {
       flags |= pfUsage;
     } else {

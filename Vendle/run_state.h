@@ -1,8 +1,9 @@
 // What one run of Vendle shares between its sequence and the archive handler: the parsed
-// options, the name table, the generated-names file, the files no output may overwrite and
-// the directories made so far.
+// options, the name table, the generated-names file and the generator that fills it, the
+// files no output may overwrite and the directories made so far.
 #pragma once
 
+#include "name_generator.h"
 #include "name_table.h"
 #include "output_file.h"
 #include "params.h"
@@ -14,5 +15,6 @@ struct TRunState {
   TNameTable Names;
   TFile GenNameFile;         // open when Params.GenNames is set
   TProtectedFiles Protected;  // the name file, the archives and the generated-names file
+  TNameGenerator Generator;  // used when Params.GenNames is set
   TAttemptedDirectories AttemptedDirectories;
 };

@@ -9,7 +9,7 @@
 static void PrintTo(const TParamRec& p, std::ostream* os) {
   *os << "mask=" << p.PakMask << " names=" << p.NameFile << " gen=" << p.GenNameFile
       << " use=" << p.UseNames << " genNames=" << p.GenNames << " skip=" << p.SkipUnknown
-      << " info=" << p.ShowInfo;
+      << " info=" << p.ShowInfo << " list=" << p.ListOnly;
 }
 
 namespace {
@@ -57,6 +57,19 @@ TEST(ParseParams, GivesFlagsAndFieldsForEachCommandLine) {
       {{"/foo"}, pfRun, {.PakMask = "/foo"}},
       {{"a.pak", "/foo"}, pfUsage, {.PakMask = "a.pak"}},
       {{"/names", "/skipunknown2", "/info2"}, pfUsage, {.PakMask = "/names"}},
+      {{"/LIST", "a.pak"}, pfRun, {.PakMask = "a.pak", .ListOnly = true}},
+      {{"/list"}, 0, {.ListOnly = true}},
+      {{"a.pak", "/list2"}, pfUsage, {.PakMask = "a.pak"}},  // "/list2" is a second mask
+      {{"/list", "/names=n", "/skipunknown", "/generatenames=g", "/info", "a"},
+       pfInfo | pfRun,
+       {.PakMask = "a",
+        .NameFile = "n",
+        .GenNameFile = "g",
+        .UseNames = true,
+        .GenNames = true,
+        .SkipUnknown = true,
+        .ShowInfo = true,
+        .ListOnly = true}},
   };
   for (const TParamsCase& c : cases) {
     TParamRec params;

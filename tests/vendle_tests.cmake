@@ -21,6 +21,8 @@ endif()
 # through wine.
 set(VENDLE_E2E_TESTS
   vendle_e2e_command_line_test.cc
+  vendle_e2e_generated_names_test.cc
+  vendle_e2e_list_test.cc
   vendle_e2e_names_test.cc
   vendle_e2e_archive_test.cc
   vendle_e2e_output_test.cc

@@ -1,0 +1,7 @@
+#include "generated_names_file.h"
+
+void AppendGeneratedNames(TFile& file, const std::vector<std::string>& names) {
+  std::string lines;
+  for (const std::string& name : names) lines += SystemTextOfAnsi(name) + "\n";
+  if (!lines.empty()) WriteBytes(file, lines.data(), lines.size());
+}

@@ -1,0 +1,113 @@
+// "/generatenames=": the names an archive's entries give each other, found in their data
+// and derived from the names known, written in the order found; fed back as a name file
+// they name the entries.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "byte_writer.h"
+#include "pak_writer.h"
+#include "vendle_e2e_support.h"
+
+using TLines = std::vector<std::string>;
+
+namespace {
+
+std::string Utf16(const std::string& text) {
+  std::string out;
+  for (char c : text) out += std::string{c, '\0'};
+  return out;
+}
+
+std::string Listing(uint32_t hash, const std::string& name) {
+  return "  " + HexOf(hash) + " " + name;
+}
+
+struct VendleGeneratedNames : testing::Test {
+  TTempDir Dir;
+  // A script naming a sound and a piece of music, a map naming a texture (UTF-16) and a
+  // model in the second archive (NUL-terminated), a voice line in another language folder
+  // and a second piece of music: the name file knows the script and the English voice.
+  std::vector<TPakEntry> First = {
+      PakEntry("scripts/level1.txt",
+               "sound \"C:\\game\\data\\sound\\fx\\door.wav\"\r\nmusic = music/theme_01.ogg\r\n",
+               true),
+      PakEntry("sound/fx/door.wav", "RIFF door", false),
+      PakEntry("music/theme_01.ogg", "OggS one", true),
+      PakEntry("maps/level1.bin",
+               std::string("\x02\x00\x10\x00", 4) + Utf16("textures\\wall.dds") +
+                   std::string("\x00\x00\x07\x00", 4) + "models/crate.mdl" + '\0' + "\xFF\xFE",
+               true),
+      PakEntry("textures/wall.dds", "DDS wall", false),
+      PakEntry("voice/english/hello.wav", "RIFF hello", false),
+      PakEntry("voice/french/hello.wav", "RIFF bonjour", false),
+      PakEntry("music/theme_02.ogg", "OggS two", true),
+  };
+  std::vector<TPakEntry> Second = {
+      PakEntry("models/crate.mdl", "MDL crate", true),
+      PakEntry("secret.bin", "named nowhere", false),
+  };
+  const std::string Found =
+      "sound\\fx\\door.wav\n"
+      "music/theme_01.ogg\n"
+      "textures\\wall.dds\n"
+      "voice/french/hello.wav\n"
+      "music/theme_02.ogg\n"
+      "models/crate.mdl\n";
+
+  void SetUp() override {
+    ASSERT_TRUE(WriteFileBytes(Dir / "A.PAK", BuildPak(First)));
+    ASSERT_TRUE(WriteFileBytes(Dir / "B.PAK", BuildPak(Second)));
+    ASSERT_TRUE(WriteFileBytes(Dir / "names.txt", "scripts/level1.txt\nvoice/english/hello.wav\n"));
+  }
+};
+
+}  // namespace
+
+TEST_F(VendleGeneratedNames, FindsTheNamesTheEntriesGiveEachOtherAndFeedsThemBack) {
+  RunVendle(Dir.Path, {"*.PAK", "/names=names.txt", "/generatenames=found.txt"});
+  EXPECT_EQ(ReadFileBytes(Dir / "found.txt"), Found);
+
+  // The second run, with both name files, extracts under the found names.
+  ASSERT_TRUE(WriteFileBytes(Dir / "all.txt", ReadFileBytes(Dir / "names.txt") + Found));
+  TLines lines = RunVendle(Dir.Path, {"*.PAK", "/names=all.txt", "/generatenames=again.txt"});
+  EXPECT_EQ(lines, (TLines{
+                       "A.PAK",
+                       Listing(First[0].NameHash, "scripts/level1.txt"),
+                       Listing(First[1].NameHash, "sound\\fx\\door.wav"),
+                       Listing(First[2].NameHash, "music/theme_01.ogg"),
+                       Listing(First[3].NameHash, "A.PAK_" + HexOf(First[3].NameHash) + ".dat"),
+                       Listing(First[4].NameHash, "textures\\wall.dds"),
+                       Listing(First[5].NameHash, "voice/english/hello.wav"),
+                       Listing(First[6].NameHash, "voice/french/hello.wav"),
+                       Listing(First[7].NameHash, "music/theme_02.ogg"),
+                       "B.PAK",
+                       Listing(Second[0].NameHash, "models/crate.mdl"),
+                       Listing(Second[1].NameHash, "B.PAK_" + HexOf(Second[1].NameHash) + ".dat"),
+                   }));
+  EXPECT_EQ(ReadFileBytes(Dir / "sound/fx/door.wav"), "RIFF door");
+  EXPECT_EQ(ReadFileBytes(Dir / "textures/wall.dds"), "DDS wall");
+  EXPECT_EQ(ReadFileBytes(Dir / "music/theme_02.ogg"), "OggS two");
+  EXPECT_EQ(ReadFileBytes(Dir / "models/crate.mdl"), "MDL crate");
+  // Nothing is left that the data or the names could give.
+  EXPECT_EQ(ReadFileBytes(Dir / "again.txt"), "");
+}
+
+TEST_F(VendleGeneratedNames, ListModeFindsTheSameNamesWithoutWritingEntries) {
+  TLines lines = RunVendle(Dir.Path, {"*.PAK", "/list", "/names=names.txt",
+                                      "/generatenames=found.txt"});
+  EXPECT_EQ(lines.size(), 1u + First.size() + 1u + Second.size());
+  EXPECT_EQ(ReadFileBytes(Dir / "found.txt"), Found);
+  EXPECT_EQ(TreeOf(Dir), (TLines{"A.PAK", "B.PAK", "found.txt", "names.txt"}));
+}
+
+TEST_F(VendleGeneratedNames, NamesEntriesThatSkipUnknownLeavesUnread) {
+  // Unknown entries are not read, so only the known script's strings count, and the
+  // derivations of the known names.
+  RunVendle(Dir.Path, {"A.PAK", "/names=names.txt", "/skipunknown", "/generatenames=found.txt"});
+  EXPECT_EQ(ReadFileBytes(Dir / "found.txt"),
+            "sound\\fx\\door.wav\n"
+            "music/theme_01.ogg\n"
+            "voice/french/hello.wav\n"
+            "music/theme_02.ogg\n");
+}
