@@ -5,7 +5,8 @@
 // file) must come through unchanged.
 //
 // The 4 bytes at offset 4 are not read by the tool; the target takes two bits of them as
-// the run's options: bit 0 "/skipunknown", bit 1 no name file.
+// the run's options: bit 0 "/skipunknown", bit 1 no name file, bit 2 "/generatenames="
+// (the generator scans every entry read), bit 3 "/list".
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.Params.SkipUnknown = options & 1;
   run.NamesLoaded = !(options & 2);
   if (run.NamesLoaded) run.Names = names;
+  run.Params.GenNames = options & 4;
+  run.Params.ListOnly = options & 8;
+  if (run.Params.GenNames && !OpenOutputFile("found.txt", run.GenNameFile)) abort();
 
   const std::string input(reinterpret_cast<const char*>(data), size);
   WriteRunFile(kArchiveName, input, run);
