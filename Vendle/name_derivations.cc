@@ -86,7 +86,8 @@ bool ExtensionVariants(const std::string& name, const std::vector<std::string>& 
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool NumberedSiblings(const std::string& name, const TTakeName& take) {
+bool NumberedSiblings(const std::string& name, const TTakeName& take,
+                      const TTakeName& takePattern) {
   for (size_t at = LastComponent(name); at < name.size();) {
     if (!IsDigit(name[at])) {
       ++at;
@@ -95,7 +96,8 @@ bool NumberedSiblings(const std::string& name, const TTakeName& take) {
     size_t end = at;
     while (end < name.size() && IsDigit(name[end])) ++end;
     size_t width = end - at;
-    if (width <= 3) {
+    if (width <= 3 &&
+        (!takePattern || takePattern(name.substr(0, at) + std::string(width, '\0') + name.substr(end)))) {
       std::string sibling = name;
       int own = 0;
       for (size_t i = at; i < end; ++i) own = own * 10 + (name[i] - '0');

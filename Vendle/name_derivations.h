@@ -25,8 +25,11 @@ bool ExtensionVariants(const std::string& name, const std::vector<std::string>& 
                        const TTakeName& take);
 
 // For each digit run of 1 to 3 digits in the last component, the name with every other
-// value of that width in its place, counting up.
-bool NumberedSiblings(const std::string& name, const TTakeName& take);
+// value of that width in its place, counting up. With `takePattern`, a digit run is
+// counted through only when `takePattern` accepts its pattern: the name with the run's
+// digits replaced by as many NUL bytes, the same for every name of the sequence.
+bool NumberedSiblings(const std::string& name, const TTakeName& take,
+                      const TTakeName& takePattern = nullptr);
 
 // The extension of the last component without its dot; empty when there is none.
 std::string ExtensionOf(const std::string& name);

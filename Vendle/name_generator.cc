@@ -1,9 +1,11 @@
 // Candidates are compared by path hash alone: two strings with the same hash name the same
-// entries, so only the first of them is kept and tried. A derived candidate whose hash was
-// tried already in this archive is not tried (or counted) again.
+// entries, so only the first of them is kept and tried. Derived candidates are counted
+// against the budget as they are formed, a candidate formed twice twice, which can only
+// overstate the expected false matches.
 #include "name_generator.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "hash_name.h"
@@ -59,8 +61,10 @@ struct TSearch {
   THashIndex Open;   // the unnamed entries' hashes
   THashIndex Named;  // those named by now
   size_t Remaining = 0;
-  THashIndex Tried;  // derived candidates tried in this archive
   size_t Derived = 0;
+  // The numbered sequences and the stems (with the number of extensions known then)
+  // derived from so far: the names of one sequence or one stem give the same candidates.
+  std::unordered_set<std::string> Patterns;
   std::vector<std::string> Names;
 };
 
@@ -78,11 +82,10 @@ bool IsOpen(const TSearch& search, uint32_t hash) {
 // Tries one derived candidate; false when the search is over (budget or work spent, or
 // every entry named).
 bool TryDerived(TSearch& search, const std::string& candidate) {
-  if (search.Remaining == 0 || ++search.Derived > kDerivedPerArchive) return false;
+  if (search.Remaining == 0 || ++search.Derived > kDerivedPerArchive ||
+      !TrySpend(search.Generator.Budget, search.Remaining))
+    return false;
   uint32_t hash = PathHash(candidate);
-  if (HasHash(search.Generator.StringHashes, hash)) return true;  // tried as a found string
-  if (!InsertHash(search.Tried, hash, 0)) return true;
-  if (!TrySpend(search.Generator.Budget, search.Remaining)) return false;
   if (IsOpen(search, hash)) Name(search, candidate, hash);
   return search.Remaining != 0;
 }
@@ -91,9 +94,15 @@ bool Derive(TSearch& search, const std::string& name) {
   TTakeName take = [&search](const std::string& candidate) {
     return TryDerived(search, candidate);
   };
-  return LanguageVariants(name, take) &&
-         ExtensionVariants(name, search.Generator.Extensions, take) &&
-         NumberedSiblings(name, take);
+  TTakeName newPattern = [&search](const std::string& pattern) {
+    return search.Patterns.insert(pattern).second;
+  };
+  if (!LanguageVariants(name, take)) return false;
+  size_t dot = name.size() - ExtensionOf(name).size();
+  std::string stem = name.substr(0, dot) + '\0' + std::to_string(search.Generator.Extensions.size());
+  if (newPattern(stem) && !ExtensionVariants(name, search.Generator.Extensions, take))
+    return false;
+  return NumberedSiblings(name, take, newPattern);
 }
 
 // The strings found in the data, for every unnamed entry the first string with its hash,
@@ -144,7 +153,7 @@ void NameFromDerivations(TSearch& search, const TNameTable* table) {
 std::vector<std::string> GenerateNames(TNameGenerator& generator,
                                        const std::vector<uint32_t>& unnamed,
                                        const TNameTable* table) {
-  TSearch search{generator, {}, {}, 0, {}, 0, {}};
+  TSearch search{generator, {}, {}, 0, 0, {}, {}};
   for (uint32_t hash : unnamed)
     if (InsertHash(search.Open, hash, 0)) ++search.Remaining;
   if (search.Remaining == 0) return {};

@@ -22,7 +22,7 @@ const size_t kKeptStringBytes = size_t{64} << 20;
 const size_t kMaxExtensions = 64;
 // Derived candidates hashed per archive, whatever the budget allows: a bound on the work
 // for archives with few unnamed entries.
-const size_t kDerivedPerArchive = size_t{1} << 21;
+const size_t kDerivedPerArchive = size_t{1} << 20;
 
 // A string found in the data, its text in TNameGenerator::Text.
 struct TKeptString {

@@ -1,5 +1,3 @@
-// One pass over the bytes with a class table finds the single-byte runs; UTF-16LE runs are
-// found from their zero high bytes, so data without NUL bytes costs one memchr for them.
 #include "path_strings.h"
 
 #include <cstring>
@@ -11,29 +9,33 @@ namespace {
 
 enum : uint8_t {
   kPathByte = 1,   // stands in a path
-  kMark = 2,       // "." or a separator: what makes a run path-like
   kSeparator = 4,  // "/" or "\"
   kSpace = 8,
+  kAlnum = 16,     // an ASCII letter or digit, what extensions are made of
+  kLetter = 32,
 };
 
 struct TClassTable {
   uint8_t Of[256];
 };
 
-TClassTable MakeClassTable() {
+constexpr TClassTable MakeClassTable() {
   TClassTable table{};
   for (int b = 0x20; b < 0x100; ++b) table.Of[b] = kPathByte;
   // DEL and the five codes Windows-1252 leaves undefined are not printable.
   for (int b : {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D}) table.Of[b] = 0;
-  for (unsigned char c : std::string("\"'=,;()[]{}<>*?|")) table.Of[c] = 0;
-  table.Of[static_cast<unsigned char>('.')] |= kMark;
-  table.Of[static_cast<unsigned char>('/')] |= kMark | kSeparator;
-  table.Of[static_cast<unsigned char>('\\')] |= kMark | kSeparator;
+  for (char c : {'"', '\'', '=', ',', ';', '(', ')', '[', ']', '{', '}', '<', '>', '*', '?', '|'})
+    table.Of[static_cast<unsigned char>(c)] = 0;
+  for (int b = '0'; b <= '9'; ++b) table.Of[b] |= kAlnum;
+  for (int b = 'A'; b <= 'Z'; ++b) table.Of[b] |= kAlnum | kLetter;
+  for (int b = 'a'; b <= 'z'; ++b) table.Of[b] |= kAlnum | kLetter;
+  table.Of[static_cast<unsigned char>('/')] |= kSeparator;
+  table.Of[static_cast<unsigned char>('\\')] |= kSeparator;
   table.Of[static_cast<unsigned char>(' ')] |= kSpace;
   return table;
 }
 
-const TClassTable kClasses = MakeClassTable();
+constexpr TClassTable kClasses = MakeClassTable();
 
 uint8_t ClassOf(char c) { return kClasses.Of[static_cast<unsigned char>(c)]; }
 
@@ -57,97 +59,111 @@ struct TScan {
   size_t MaxBytes;
 };
 
-bool IsPathLike(const std::string& text, size_t begin, size_t end) {
-  if (end - begin < kMinPathString || end - begin > kMaxPathString) return false;
-  for (size_t i = begin; i < end; ++i)
-    if (ClassOf(text[i]) & kMark) return true;
-  return false;
+// Whether text[begin, end) ends in "." and 1 to kMaxExtension letters or digits, one of
+// them a letter (so that numbers such as "12.5" are no names).
+bool EndsInExtension(const char* text, size_t begin, size_t end) {
+  size_t length = 0;
+  uint8_t classes = 0;
+  while (length <= kMaxExtension && end - length > begin &&
+         (ClassOf(text[end - 1 - length]) & kAlnum))
+    classes |= ClassOf(text[end - 1 - length++]);
+  return length >= 1 && length <= kMaxExtension && (classes & kLetter) &&
+         end - length > begin && text[end - 1 - length] == '.';
 }
 
-void Add(TScan& scan, const std::string& text, size_t begin, size_t end) {
-  if (!IsPathLike(text, begin, end) || scan.Bytes >= scan.MaxBytes) return;
-  std::string candidate = text.substr(begin, end - begin);
+void Add(TScan& scan, const char* text, size_t begin, size_t end) {
+  if (end - begin < kMinPathString || scan.Bytes >= scan.MaxBytes) return;
+  std::string candidate(text + begin, end - begin);
   uint32_t hash = PathHash(candidate);
   if (!InsertHash(scan.Seen, hash, 0)) return;
   scan.Bytes += candidate.size();
   scan.Found.push_back({std::move(candidate), hash});
 }
 
-// A piece and each of its tails after a separator.
-void AddWithTails(TScan& scan, const std::string& text, size_t begin, size_t end) {
-  if (end - begin > kMaxPathString) return;
+// A piece and each of its tails after a separator; the tails end where the piece does, so
+// they have its extension.
+void AddWithTails(TScan& scan, const char* text, size_t begin, size_t end) {
+  if (end - begin > kMaxPathString || !EndsInExtension(text, begin, end)) return;
   Add(scan, text, begin, end);
   for (size_t i = begin; i < end; ++i)
     if (ClassOf(text[i]) & kSeparator) Add(scan, text, i + 1, end);
 }
 
-// A run of path bytes, already free of the characters that cut it.
-void AddRun(TScan& scan, const std::string& run, uint8_t classes) {
-  if (!(classes & kMark)) return;
-  AddWithTails(scan, run, 0, run.size());
-  if (!(classes & kSpace)) return;
-  for (size_t begin = 0; begin < run.size();) {
-    size_t end = run.find(' ', begin);
-    if (end == std::string::npos) end = run.size();
-    if (begin != 0 || end != run.size()) AddWithTails(scan, run, begin, end);
+// A run of path bytes, already free of the characters that cut it: the whole run, then
+// its pieces between spaces.
+void AddRun(TScan& scan, const char* run, size_t size) {
+  AddWithTails(scan, run, 0, size);
+  if (memchr(run, ' ', size) == nullptr) return;
+  for (size_t begin = 0; begin < size;) {
+    const void* space = memchr(run + begin, ' ', size - begin);
+    size_t end = space == nullptr ? size : static_cast<size_t>(static_cast<const char*>(space) - run);
+    if (begin != 0 || end != size) AddWithTails(scan, run, begin, end);
     begin = end + 1;
   }
 }
 
-void ScanSingleBytes(TScan& scan, const char* data, size_t size) {
-  std::string run;
-  for (size_t i = 0; i < size;) {
-    if (!(ClassOf(data[i]) & kPathByte)) {
-      ++i;
-      continue;
-    }
-    size_t begin = i;
-    uint8_t classes = 0;
-    for (; i < size && (ClassOf(data[i]) & kPathByte); ++i) classes |= ClassOf(data[i]);
-    if (i - begin >= kMinPathString && (classes & kMark)) {
-      run.assign(data + begin, i - begin);
-      AddRun(scan, run, classes);
-    }
-  }
-}
+// The data as a sequence of characters: single bytes (Step 1) or UTF-16LE code units
+// (Step 2).
+struct TCharacters {
+  const char* Data;
+  size_t Size;
+  size_t Step;
+};
 
-// The path byte of the UTF-16LE unit at `at`, or 0.
-unsigned char UnitByte(const char* data, size_t at) {
-  uint16_t unit = static_cast<uint16_t>(static_cast<unsigned char>(data[at]) |
-                                        static_cast<unsigned char>(data[at + 1]) << 8);
-  unsigned char byte = Windows1252Of(unit);
+// The path byte of the character at `at`, or 0 when it is none or lies past the end.
+unsigned char PathByteAt(const TCharacters& text, size_t at) {
+  if (at + text.Step > text.Size) return 0;
+  uint16_t unit = static_cast<unsigned char>(text.Data[at]);
+  if (text.Step == 2) unit |= static_cast<uint16_t>(static_cast<unsigned char>(text.Data[at + 1]) << 8);
+  unsigned char byte = text.Step == 2 ? Windows1252Of(unit) : static_cast<unsigned char>(unit);
   return ClassOf(static_cast<char>(byte)) & kPathByte ? byte : 0;
 }
 
-void ScanUtf16(TScan& scan, const char* data, size_t size) {
+// Whether an extension follows the dot at `dot` and ends where a string can end: at the
+// end of the run of path characters or at a space.
+bool ExtensionFollows(const TCharacters& text, size_t dot) {
+  size_t at = dot + text.Step, length = 0;
+  uint8_t classes = 0;
+  for (; length <= kMaxExtension; ++length, at += text.Step) {
+    uint8_t of = ClassOf(static_cast<char>(PathByteAt(text, at)));
+    if (!(of & kAlnum)) break;
+    classes |= of;
+  }
+  unsigned char next = PathByteAt(text, at);
+  return length >= 1 && length <= kMaxExtension && (classes & kLetter) &&
+         (next == 0 || next == ' ');
+}
+
+// Every string ends in an extension, so the runs worth looking at are found from their
+// dots: memchr skips everything else, and only a dot with an extension after it costs
+// the walk to the ends of its run.
+void ScanCharacters(TScan& scan, const TCharacters& text) {
+  size_t handled[2] = {0, 0};  // per alignment, where the runs handled so far end
   std::string run;
-  size_t scanned[2] = {0, 0};  // per alignment, where the runs found so far end
-  for (size_t at = 1; at < size;) {
-    const void* zero = memchr(data + at, 0, size - at);
-    if (zero == nullptr) break;
-    size_t z = static_cast<const char*>(zero) - data;
-    at = z + 1;
-    if (z == 0) continue;
-    size_t unit = z - 1;  // the unit whose high byte this zero may be
-    size_t& end = scanned[unit % 2];
-    if (unit < end || UnitByte(data, unit) == 0) continue;
-    size_t begin = unit;
-    while (begin >= end + 2 && UnitByte(data, begin - 2) != 0) begin -= 2;
-    size_t stop = unit;
-    while (stop + 1 < size && UnitByte(data, stop) != 0) stop += 2;
-    end = stop;
-    if ((stop - begin) / 2 < kMinPathString) continue;
-    run.clear();
-    uint8_t classes = 0;
-    for (size_t i = begin; i < stop; i += 2) {
-      run.push_back(static_cast<char>(UnitByte(data, i)));
-      classes |= ClassOf(run.back());
+  for (size_t from = 0; from < text.Size;) {
+    const void* found = memchr(text.Data + from, '.', text.Size - from);
+    if (found == nullptr) break;
+    size_t dot = static_cast<size_t>(static_cast<const char*>(found) - text.Data);
+    from = dot + 1;
+    size_t& done = handled[dot % text.Step];
+    if (dot < done || PathByteAt(text, dot) != '.' || !ExtensionFollows(text, dot)) continue;
+    size_t begin = dot, end = dot;
+    while (begin >= done + text.Step && PathByteAt(text, begin - text.Step) != 0)
+      begin -= text.Step;
+    while (PathByteAt(text, end) != 0) end += text.Step;
+    done = end;
+    if (text.Step == 1) {
+      AddRun(scan, text.Data + begin, end - begin);
+      from = end;
+      continue;
     }
+    run.clear();
+    for (size_t at = begin; at < end; at += 2) run.push_back(static_cast<char>(PathByteAt(text, at)));
     // A single-byte string's last byte and its terminating NUL read as one more UTF-16
     // character in front ("x.dat\0" before the string): then the run without it first.
-    if (begin > 0 && (ClassOf(data[begin - 1]) & kPathByte))
-      AddRun(scan, run.substr(1), classes);
-    AddRun(scan, run, classes);
+    if (begin > 0 && (ClassOf(text.Data[begin - 1]) & kPathByte))
+      AddRun(scan, run.data() + 1, run.size() - 1);
+    AddRun(scan, run.data(), run.size());
   }
 }
 
@@ -156,7 +172,7 @@ void ScanUtf16(TScan& scan, const char* data, size_t size) {
 std::vector<TPathString> ScanPathStrings(const char* data, size_t size, size_t maxBytes) {
   TScan scan;
   scan.MaxBytes = maxBytes;
-  ScanSingleBytes(scan, data, size);
-  ScanUtf16(scan, data, size);
+  ScanCharacters(scan, {data, size, 1});
+  ScanCharacters(scan, {data, size, 2});
   return std::move(scan.Found);
 }

@@ -17,14 +17,18 @@ struct TPathString {
 // and no path the tools hand to the file system is longer than 259 bytes.
 const size_t kMinPathString = 4;
 const size_t kMaxPathString = 259;
+// Longest extension, in letters or digits.
+const size_t kMaxExtension = 8;
 
 // Every candidate in `data`, each path hash once, in the order found: first the runs of
 // printable Windows-1252 bytes, then the runs of UTF-16LE characters of that set (as
 // Windows-1252 bytes). A run is cut at the characters that do not stand in paths (quotes,
-// "=", ",", ";", brackets, "*", "?", "|", controls); a piece of it counts when it holds
-// kMinPathString to kMaxPathString bytes and a ".", "/" or "\". For each run the whole run
-// comes first, then its pieces between spaces; after each, its tails that start after a
-// "/" or "\" (data often names a file relative to a folder). Stops adding once the texts
-// found hold `maxBytes`. Safe to call from any thread.
+// "=", ",", ";", brackets, "*", "?", "|", controls). For each run the whole run comes
+// first, then its pieces between spaces; after each, its tails that start after a "/" or
+// "\" (data often names a file relative to a folder). A string counts when it holds
+// kMinPathString to kMaxPathString bytes and ends in an extension: "." and 1 to
+// kMaxExtension ASCII letters or digits, at least one a letter. Entries are files, and the extension is what
+// tells a name from the printable runs that binary data and prose are full of. Stops adding
+// once the texts found hold `maxBytes`. Safe to call from any thread.
 std::vector<TPathString> ScanPathStrings(const char* data, size_t size,
                                          size_t maxBytes = SIZE_MAX);

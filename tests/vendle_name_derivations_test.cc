@@ -108,4 +108,15 @@ TEST(NumberedSiblings, CountsThroughEveryOtherValueOfTheSameWidth) {
   EXPECT_EQ(siblings("dir1/plain.dat"), TNames{});
   EXPECT_EQ(Collect([](const TTakeName& take) { return NumberedSiblings("5", take); }, 2),
             (TNames{"0", "1"}));
+  // Each digit run's pattern is offered first; a declined one is not counted through.
+  TNames patterns;
+  TNames taken = Collect([&](const TTakeName& take) {
+    return NumberedSiblings("a1b22.x", take, [&](const std::string& pattern) {
+      patterns.push_back(pattern);
+      return patterns.size() == 2;
+    });
+  });
+  EXPECT_EQ(patterns, (TNames{std::string("a\0b22.x", 7), std::string("a1b\0\0.x", 7)}));
+  ASSERT_EQ(taken.size(), 99u);
+  EXPECT_EQ(taken[0], "a1b00.x");
 }

@@ -42,8 +42,10 @@ TEST(ScanPathStrings, CutsRunsAndTriesTailsAndPieces) {
       {"play music/a.mid then b.mid", {"play music/a.mid then b.mid", "a.mid then b.mid",
                                        "music/a.mid", "a.mid", "b.mid"}},
       {"a,b;c.txt[d.dds](e/f.tga){g.bmp}<h.x\\y>|i.jpg*j?k.ogg'l.wav'\tm.png",
-       {"c.txt", "d.dds", "e/f.tga", "f.tga", "g.bmp", "h.x\\y", "i.jpg", "k.ogg", "l.wav",
-        "m.png"}},
+       {"c.txt", "d.dds", "e/f.tga", "f.tga", "g.bmp", "i.jpg", "k.ogg", "l.wav", "m.png"}},
+      // A string ends in an extension of 1 to 8 letters or digits, one of them a letter.
+      {"sfx/door x=12.5 v1.0 end. a.mp3 b.abcdefgh c.abcdefghi d.wav. dir.d/x f.12",
+       {"a.mp3", "b.abcdefgh"}},
       // A binary record: NUL-terminated names between other bytes; DEL and undefined
       // Windows-1252 codes cut too, other bytes above 0x7F stand in names.
       {std::string("\x01\x02textures\\wall.dds") + '\0' + "\xFF\x7F" "caf\xE9.txt\x81x.bmp",

@@ -1,0 +1,393 @@
+// The workload of bench/names.sh, modelled on a game's data: three archives whose
+// entries name each other, and a name file that knows about a third of the entries.
+//
+//   names_workload make DIR [--smoke]   writes into DIR:
+//     SCRIPTS.PAK   scripts and configs (zlib) that name sounds, models, textures, movies
+//                   and maps, in quotes and bare, relative or under an install folder
+//     SOUND.PAK     sound effects and voice lines in ten language folders (stored); only
+//                   the English lines are named by the dialogue scripts
+//     WORLD.PAK     the big one (zlib): maps (binary records with NUL-terminated and UTF-16
+//                   paths of textures and models), textures, numbered animation frames of
+//                   which only the first is named, models with collision meshes nobody
+//                   names, movies, and entries that nothing names or derives
+//     known.txt     the name file: a third of the entries, picked at random
+//     truth.txt     every entry: its name, a tab, and "known", "named" (some content
+//                   names it) or "other"
+//   names_workload score DIR FOUND      the recall and precision of a generated-names file
+//
+// Recall counts the entries the name file does not know that some content names or that
+// derive from a known or reachable name (language, extension and numbered variants, as
+// the generator forms them, without its budget); precision counts the found names that
+// are the entry's real name. The same seed gives the same bytes on every machine.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "byte_writer.h"
+#include "hash_name.h"
+#include "name_derivations.h"
+#include "pak_writer.h"
+#include "workload_content.h"
+
+namespace {
+
+struct TAsset {
+  std::string Name;
+  TContentKind Kind;
+  size_t Size;
+  std::string Content;  // for the entries that name others: set once they are written
+  bool Compressed;
+};
+
+struct TWorkload {
+  TRandom Random{0x4E414D4553ull};
+  std::vector<TAsset> Scripts, Sounds, World;
+  std::vector<std::string> Named;  // every name some content holds
+};
+
+const char* const kAreas[] = {"harbor", "forest", "castle", "mines",  "village", "swamp", "tower",
+                              "desert", "crypt",  "bridge", "market", "temple",  "camp"};
+
+std::string Word(TRandom& random) {
+  static const char* const kSyllables[] = {"ka", "ro", "mi", "len", "dra", "vo", "tu", "sel",
+                                           "an", "ur", "bex", "ni", "gor", "pha", "qui", "zet"};
+  std::string word;
+  int syllables = 2 + static_cast<int>(RandomBelow(random, 3));
+  for (int i = 0; i < syllables; ++i) word += kSyllables[RandomBelow(random, 16)];
+  return word;
+}
+
+// A word not used before in the workload, so that names built from it are unique.
+std::string NewWord(TWorkload& workload, std::set<std::string>& used) {
+  for (;;) {
+    std::string word = Word(workload.Random);
+    if (used.insert(word).second) return word;
+  }
+}
+
+std::string Number(unsigned value, int width) {
+  char text[16];
+  snprintf(text, sizeof text, "%0*u", width, value);
+  return text;
+}
+
+size_t SizeBetween(TRandom& random, size_t low, size_t high) {
+  return low + RandomBelow(random, static_cast<uint32_t>(high - low + 1));
+}
+
+// How content names a file: as it is, under the install folder, with the other slash,
+// upper-cased.
+std::string Reference(TRandom& random, const std::string& name) {
+  std::string out = name;
+  switch (RandomBelow(random, 5)) {
+    case 0: out = "C:\\Games\\TheGame\\data\\" + name; break;
+    case 1: out = "data/" + name; break;
+    case 2:
+      for (char& c : out) c = c == '\\' ? '/' : c;
+      break;
+    case 3:
+      for (char& c : out) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+      break;
+    default: break;
+  }
+  return out;
+}
+
+std::string Utf16(const std::string& text) {
+  std::string out;
+  for (char c : text) out += std::string{c, '\0'};
+  return out;
+}
+
+struct TSizes {
+  double Scale;  // of the bulk content
+  int VoiceLines, Sounds, Animations, Textures, Models, Movies, Others, Scripts;
+};
+
+const TSizes kFull = {1.0, 150, 400, 60, 700, 300, 24, 300, 160};
+const TSizes kSmoke = {0.01, 8, 20, 4, 30, 16, 2, 10, 8};
+
+void Plan(TWorkload& workload, const TSizes& sizes) {
+  TRandom& random = workload.Random;
+  std::set<std::string> used;
+  auto scaled = [&](size_t low, size_t high) {
+    return std::max<size_t>(64, static_cast<size_t>(SizeBetween(random, low, high) * sizes.Scale));
+  };
+  // Sounds: effects, and voice lines in every language folder.
+  for (int i = 0; i < sizes.Sounds; ++i)
+    workload.Sounds.push_back({"sound\\fx\\" + NewWord(workload, used) + ".wav", ckBlob,
+                               scaled(4000, 60000), "", false});
+  for (int i = 0; i < sizes.VoiceLines; ++i) {
+    std::string line = kAreas[i % 13] + std::string("_") + Number(i / 13 * 7 + 1, 3) + ".wav";
+    for (const char* language : kLanguageNames) {
+      std::string folder = language;
+      for (char& c : folder) c = static_cast<char>(c - 'A' + 'a');
+      workload.Sounds.push_back({"voice\\" + folder + "\\" + line, ckBlob, scaled(8000, 40000),
+                                 "", false});
+    }
+  }
+  // The world: textures, animation frames, models and their collision meshes, movies,
+  // entries nobody names, and one map per area.
+  for (int i = 0; i < sizes.Textures; ++i)
+    workload.World.push_back({"textures\\" + std::string(kAreas[i % 13]) + "\\" +
+                                  NewWord(workload, used) + ".dds",
+                              ckImage, scaled(30000, 400000), "", true});
+  for (int i = 0; i < sizes.Animations; ++i) {
+    std::string stem = "anim\\" + NewWord(workload, used) + "\\frame_";
+    int frames = 6 + static_cast<int>(RandomBelow(random, 30));
+    for (int f = 0; f < frames; ++f)
+      workload.World.push_back({stem + Number(f, 2) + ".tga", ckImage, scaled(8000, 40000), "",
+                                true});
+  }
+  for (int i = 0; i < sizes.Models; ++i) {
+    std::string stem = "models\\" + NewWord(workload, used);
+    workload.World.push_back({stem + ".mdl", ckRecords, scaled(20000, 200000), "", true});
+    workload.World.push_back({stem + ".col", ckRecords, scaled(2000, 20000), "", true});
+  }
+  for (int i = 0; i < sizes.Movies; ++i)
+    workload.World.push_back({"movies\\" + NewWord(workload, used) + ".bik", ckBlob,
+                              scaled(1000000, 4000000), "", true});
+  for (int i = 0; i < sizes.Others; ++i)
+    workload.World.push_back({"misc\\" + NewWord(workload, used) + "\\" +
+                                  NewWord(workload, used) + ".bin",
+                              ckTable, scaled(2000, 30000), "", true});
+  for (const char* area : kAreas)
+    workload.World.push_back({"maps\\" + std::string(area) + ".map", ckRecords,
+                              scaled(200000, 800000), "", true});
+  for (int i = 0; i < sizes.Scripts; ++i)
+    workload.Scripts.push_back({"scripts\\" + std::string(kAreas[i % 13]) + "\\" +
+                                    NewWord(workload, used) + ".lua",
+                                ckText, scaled(4000, 40000), "", true});
+  workload.Scripts.push_back({"config\\levels.ini", ckText, 2000, "", true});
+  workload.Scripts.push_back({"config\\movies.ini", ckText, 2000, "", true});
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, strlen(prefix), prefix) == 0;
+}
+
+void Name(TWorkload& workload, std::string& out, const std::string& reference,
+          const std::string& name) {
+  out += reference;
+  workload.Named.push_back(name);
+}
+
+// The scripts name most sounds, the English voice lines, the first frame of each
+// animation, some textures and models; the configs name the maps and the movies; each map
+// names its area's textures (NUL-terminated) and models (UTF-16) between binary records.
+void WriteContent(TWorkload& workload) {
+  TRandom& random = workload.Random;
+  std::vector<const TAsset*> fx, english, firstFrames, textures, models, movies;
+  std::vector<TAsset*> maps;
+  for (const TAsset& sound : workload.Sounds) {
+    if (StartsWith(sound.Name, "sound\\fx\\") && RandomBelow(random, 10) < 9) fx.push_back(&sound);
+    if (StartsWith(sound.Name, "voice\\english\\") && RandomBelow(random, 10) < 8)
+      english.push_back(&sound);
+  }
+  for (TAsset& asset : workload.World) {
+    if (asset.Name.find("frame_00.") != std::string::npos) firstFrames.push_back(&asset);
+    if (StartsWith(asset.Name, "textures\\")) textures.push_back(&asset);
+    if (StartsWith(asset.Name, "models\\") && asset.Name.find(".mdl") != std::string::npos)
+      models.push_back(&asset);
+    if (StartsWith(asset.Name, "movies\\")) movies.push_back(&asset);
+    if (StartsWith(asset.Name, "maps\\")) maps.push_back(&asset);
+  }
+  // Every named asset goes to one script, spread over them.
+  std::vector<std::vector<std::string>> lines(workload.Scripts.size() - 2);
+  auto give = [&](const std::string& line) {
+    lines[RandomBelow(random, static_cast<uint32_t>(lines.size()))].push_back(line);
+  };
+  for (const TAsset* sound : fx) {
+    std::string line = RandomBelow(random, 2) ? "PlaySound(\"" : "sound ";
+    Name(workload, line, Reference(random, sound->Name), sound->Name);
+    line += RandomBelow(random, 2) ? "\")" : "";
+    give(line);
+  }
+  for (const TAsset* voice : english) {
+    std::string line = "Say(speaker, \"";
+    Name(workload, line, Reference(random, voice->Name), voice->Name);
+    give(line + "\", 1.0)");
+  }
+  for (const TAsset* frame : firstFrames) {
+    std::string line = "anim = ";
+    Name(workload, line, Reference(random, frame->Name), frame->Name);
+    give(line);
+  }
+  for (const TAsset* texture : textures)
+    if (RandomBelow(random, 5) == 0) {
+      std::string line = "SetTexture(obj, '";
+      Name(workload, line, Reference(random, texture->Name), texture->Name);
+      give(line + "')");
+    }
+  for (const TAsset* model : models)
+    if (RandomBelow(random, 3) == 0) {
+      std::string line = "Spawn{model=\"";
+      Name(workload, line, Reference(random, model->Name), model->Name);
+      give(line + "\", x=12.5, y=0}");
+    }
+  // Scripts that load other scripts.
+  for (size_t i = 0; i + 3 < workload.Scripts.size(); i += 2) {
+    std::string line = "require \"";
+    Name(workload, line, workload.Scripts[i + 1].Name, workload.Scripts[i + 1].Name);
+    give(line + "\"");
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    TAsset& script = workload.Scripts[i];
+    std::string text;
+    size_t each = script.Size / (lines[i].size() + 1);
+    for (const std::string& line : lines[i]) {
+      text += MakeContent(random, ckText, each) + "\r\n" + line + "\r\n";
+    }
+    script.Content = text + MakeContent(random, ckText, each);
+  }
+  TAsset& levels = workload.Scripts[workload.Scripts.size() - 2];
+  levels.Content = "[levels]\r\n";
+  for (size_t i = 0; i < maps.size(); ++i) {
+    levels.Content += "level" + std::to_string(i) + "=";
+    Name(workload, levels.Content, maps[i]->Name, maps[i]->Name);
+    levels.Content += "\r\n";
+  }
+  TAsset& movieConfig = workload.Scripts.back();
+  movieConfig.Content = "[movies]\r\n";
+  for (const TAsset* movie : movies) {
+    movieConfig.Content += "intro = ";
+    Name(workload, movieConfig.Content, Reference(random, movie->Name), movie->Name);
+    movieConfig.Content += ";\r\n";
+  }
+  for (size_t m = 0; m < maps.size(); ++m) {
+    TAsset& map = *maps[m];
+    std::string area = map.Name.substr(5, map.Name.size() - 9);
+    std::string content;
+    std::vector<const TAsset*> placed;
+    for (const TAsset* texture : textures)
+      if (texture->Name.find("\\" + area + "\\") != std::string::npos) placed.push_back(texture);
+    for (size_t i = m; i < models.size(); i += maps.size()) placed.push_back(models[i]);
+    size_t each = map.Size / (placed.size() + 1);
+    for (const TAsset* asset : placed) {
+      content += MakeContent(random, ckRecords, each);
+      std::string path = asset->Name;
+      bool wide = StartsWith(path, "models\\");
+      std::string field = wide ? Utf16(path) + std::string(2, '\0') : path + '\0';
+      PutU32(content, static_cast<uint32_t>(field.size()));
+      content += field;
+      workload.Named.push_back(path);
+    }
+    map.Content = content + MakeContent(random, ckRecords, each);
+  }
+}
+
+std::vector<TPakEntry> Entries(TWorkload& workload, const std::vector<TAsset>& assets) {
+  std::vector<TPakEntry> entries;
+  for (const TAsset& asset : assets) {
+    std::string content = asset.Content.empty() ? MakeContent(workload.Random, asset.Kind, asset.Size)
+                                                : asset.Content;
+    entries.push_back(PakEntry(asset.Name, content, asset.Compressed));
+  }
+  return entries;
+}
+
+int Make(const std::string& directory, bool smoke) {
+  TWorkload workload;
+  Plan(workload, smoke ? kSmoke : kFull);
+  WriteContent(workload);
+  std::set<std::string> named(workload.Named.begin(), workload.Named.end());
+  std::string known, truth;
+  for (const std::vector<TAsset>* assets : {&workload.Scripts, &workload.Sounds, &workload.World})
+    for (const TAsset& asset : *assets) {
+      bool isKnown = RandomBelow(workload.Random, 3) == 0;
+      if (isKnown) known += asset.Name + "\r\n";
+      truth += asset.Name + "\t" + (isKnown ? "known" : named.count(asset.Name) ? "named" : "other") +
+               "\n";
+    }
+  const std::pair<const char*, const std::vector<TAsset>*> archives[] = {
+      {"SCRIPTS.PAK", &workload.Scripts}, {"SOUND.PAK", &workload.Sounds},
+      {"WORLD.PAK", &workload.World}};
+  for (const auto& [file, assets] : archives)
+    if (!WriteFileBytes(directory + "/" + file, BuildPak(Entries(workload, *assets)))) {
+      fprintf(stderr, "names_workload: cannot write %s/%s\n", directory.c_str(), file);
+      return 1;
+    }
+  if (!WriteFileBytes(directory + "/known.txt", known) ||
+      !WriteFileBytes(directory + "/truth.txt", truth)) {
+    fprintf(stderr, "names_workload: cannot write into %s\n", directory.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream file(path, std::ios::binary);
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+int Score(const std::string& directory, const std::string& foundPath) {
+  std::map<uint32_t, std::string> unknown;  // hash -> real name, of the entries not known
+  std::map<uint32_t, std::string> all;
+  std::vector<std::string> reachable;  // the names the generator can know of
+  std::set<uint32_t> reached;
+  for (const std::string& line : ReadLines(directory + "/truth.txt")) {
+    size_t tab = line.find('\t');
+    std::string name = line.substr(0, tab), state = line.substr(tab + 1);
+    uint32_t hash = PathHash(name);
+    all[hash] = name;
+    if (state != "known") unknown[hash] = name;
+    if (state != "other") {
+      reachable.push_back(name);
+      reached.insert(hash);
+    }
+  }
+  // The entries that derive from a known or reachable name, closed under derivation, with
+  // the extensions of every name reached.
+  std::vector<std::string> extensions;
+  std::set<std::string> seenExtensions;
+  for (size_t i = 0; i < reachable.size(); ++i) {
+    const std::string name = reachable[i];  // the list grows below
+    std::string extension = ExtensionOf(name);
+    if (seenExtensions.insert(extension).second) extensions.push_back(extension);
+    TTakeName take = [&](const std::string& candidate) {
+      uint32_t hash = PathHash(candidate);
+      if (all.count(hash) && reached.insert(hash).second) reachable.push_back(all[hash]);
+      return true;
+    };
+    LanguageVariants(name, take);
+    ExtensionVariants(name, extensions, take);
+    NumberedSiblings(name, take);
+  }
+  size_t wanted = 0, found = 0, right = 0, rightWanted = 0;
+  for (const auto& [hash, name] : unknown) wanted += reached.count(hash);
+  for (const std::string& line : ReadLines(foundPath)) {
+    ++found;
+    uint32_t hash = PathHash(line);
+    // Right: the entry's real name, up to case and slashes, which the hash does not see.
+    std::string real = unknown.count(hash) ? NormaliseName(unknown[hash]) : "";
+    if (real == NormaliseName(line)) {
+      ++right;
+      rightWanted += reached.count(hash);
+    }
+  }
+  printf("entries %zu, not in the name file %zu, of them named by content or derivable %zu\n",
+         all.size(), unknown.size(), wanted);
+  printf("found %zu names, %zu right\n", found, right);
+  printf("recall %.2f %%\n", wanted ? 100.0 * static_cast<double>(rightWanted) / static_cast<double>(wanted) : 100.0);
+  printf("precision %.2f %%\n", found ? 100.0 * static_cast<double>(right) / static_cast<double>(found) : 100.0);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && strcmp(argv[1], "make") == 0)
+    return Make(argv[2], argc >= 4 && strcmp(argv[3], "--smoke") == 0);
+  if (argc == 4 && strcmp(argv[1], "score") == 0) return Score(argv[2], argv[3]);
+  fprintf(stderr, "usage: names_workload make DIR [--smoke] | names_workload score DIR FOUND\n");
+  return 2;
+}
