@@ -4,6 +4,7 @@
 
 #include "hash_index.h"
 #include "hash_name.h"
+#include "text_encoding.h"
 
 namespace {
 
@@ -38,19 +39,6 @@ constexpr TClassTable MakeClassTable() {
 constexpr TClassTable kClasses = MakeClassTable();
 
 uint8_t ClassOf(char c) { return kClasses.Of[static_cast<unsigned char>(c)]; }
-
-// The Windows-1252 byte of a UTF-16 code unit, or 0 when the character is not in that set.
-// Windows-1252 is Latin-1 but for 0x80..0x9F, where it holds these characters instead.
-unsigned char Windows1252Of(uint16_t unit) {
-  static const uint16_t kHigh[32] = {
-      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-  if (unit < 0x100) return unit >= 0x80 && unit < 0xA0 ? 0 : static_cast<unsigned char>(unit);
-  for (int i = 0; i < 32; ++i)
-    if (kHigh[i] == unit) return static_cast<unsigned char>(0x80 + i);
-  return 0;
-}
 
 struct TScan {
   std::vector<TPathString> Found;
@@ -115,7 +103,8 @@ unsigned char PathByteAt(const TCharacters& text, size_t at) {
   if (at + text.Step > text.Size) return 0;
   uint16_t unit = static_cast<unsigned char>(text.Data[at]);
   if (text.Step == 2) unit |= static_cast<uint16_t>(static_cast<unsigned char>(text.Data[at + 1]) << 8);
-  unsigned char byte = text.Step == 2 ? Windows1252Of(unit) : static_cast<unsigned char>(unit);
+  unsigned char byte = static_cast<unsigned char>(unit);
+  if (text.Step == 2 && !Windows1252OfCodePoint(unit, byte)) return 0;
   return ClassOf(static_cast<char>(byte)) & kPathByte ? byte : 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "byte_writer.h"
 #include "pak_writer.h"
+#include "under_test.h"
 #include "vendle_e2e_support.h"
 
 using TLines = std::vector<std::string>;
@@ -110,4 +111,20 @@ TEST_F(VendleGeneratedNames, NamesEntriesThatSkipUnknownLeavesUnread) {
             "music/theme_01.ogg\n"
             "voice/french/hello.wav\n"
             "music/theme_02.ogg\n");
+}
+
+TEST(VendleGeneratedNamesEncoding, WritesFoundNamesInTheSystemsTextEncoding) {
+  TTempDir dir;
+  // The data names the entry in Windows-1252, as the archives hash it (upper-cased: the
+  // fixture's hash leaves bytes above 0x7F as they are).
+  TPakEntry script = PakEntry("menu.txt", "icon = \"ui\\caf\xE9.dds\"", false);
+  TPakEntry icon = PakEntry("UI\\CAF\xC9.DDS", "DDS", false);
+  ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", BuildPak({script, icon})));
+  RunVendle(dir.Path, {"A.PAK", "/generatenames=found.txt"});
+  EXPECT_EQ(ReadFileBytes(dir / "found.txt"),
+            kUnderWindows ? "ui\\caf\xE9.dds\n" : "ui\\caf\xC3\xA9.dds\n");
+  // Read back as a name file, the line names the entry.
+  EXPECT_EQ(RunVendle(dir.Path, {"A.PAK", "/names=found.txt", "/skipunknown", "/list"}),
+            (TLines{"A.PAK", Listing(icon.NameHash, kUnderWindows ? std::string("ui\\caf\xE9.dds")
+                                                                  : std::string("ui\\caf\xC3\xA9.dds"))}));
 }

@@ -119,7 +119,9 @@ TEST_F(VendleOutput, NeverOverwritesAFileTheRunReads) {
   EXPECT_EQ(ReadFileBytes(Dir / "OUT.PAK"), archive);
   EXPECT_EQ(ReadFileBytes(Dir / "names.txt"), names);
   EXPECT_EQ(ReadFileBytes(Dir / "Z.PAK"), laterArchive);
-  EXPECT_EQ(ReadFileBytes(Dir / "gen.txt"), "");
+  // What the generator found (z.txt, an extension variant of the known Z.PAK), and no
+  // entry's bytes.
+  EXPECT_EQ(ReadFileBytes(Dir / "gen.txt"), "Z.txt\n");
   EXPECT_EQ(ReadFileBytes(Dir / "after.txt"), "after.txt content");
   EXPECT_EQ(ReadFileBytes(Dir / generated), "from Z.PAK");
 }
