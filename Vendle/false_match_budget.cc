@@ -7,8 +7,7 @@ void SpendAlways(TFalseMatchBudget& budget, uint64_t candidates, uint64_t unname
 }
 
 bool TrySpend(TFalseMatchBudget& budget, uint64_t unnamed) {
-  if (budget.Spent >= kFalseMatchLimit || unnamed >= kFalseMatchLimit - budget.Spent)
-    return false;
+  if (budget.Spent >= kFalseMatchLimit || unnamed >= kFalseMatchLimit - budget.Spent) return false;
   budget.Spent += unnamed;
   return true;
 }

@@ -7,9 +7,7 @@ const char* const kLanguageNames[10] = {"JAPANESE", "CZECH",   "RUSSIAN", "POLIS
 
 static bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-static bool IsStemBoundary(char c) {
-  return IsSeparator(c) || c == '_' || c == '-' || c == '.';
-}
+static bool IsStemBoundary(char c) { return IsSeparator(c) || c == '_' || c == '-' || c == '.'; }
 
 static char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 static char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
@@ -96,8 +94,8 @@ bool NumberedSiblings(const std::string& name, const TTakeName& take,
     size_t end = at;
     while (end < name.size() && IsDigit(name[end])) ++end;
     size_t width = end - at;
-    if (width <= 3 &&
-        (!takePattern || takePattern(name.substr(0, at) + std::string(width, '\0') + name.substr(end)))) {
+    if (width <= 3 && (!takePattern || takePattern(name.substr(0, at) + std::string(width, '\0') +
+                                                   name.substr(end)))) {
       std::string sibling = name;
       int own = 0;
       for (size_t i = at; i < end; ++i) own = own * 10 + (name[i] - '0');

@@ -99,9 +99,9 @@ bool Derive(TSearch& search, const std::string& name) {
   };
   if (!LanguageVariants(name, take)) return false;
   size_t dot = name.size() - ExtensionOf(name).size();
-  std::string stem = name.substr(0, dot) + '\0' + std::to_string(search.Generator.Extensions.size());
-  if (newPattern(stem) && !ExtensionVariants(name, search.Generator.Extensions, take))
-    return false;
+  std::string stem =
+      name.substr(0, dot) + '\0' + std::to_string(search.Generator.Extensions.size());
+  if (newPattern(stem) && !ExtensionVariants(name, search.Generator.Extensions, take)) return false;
   return NumberedSiblings(name, take, newPattern);
 }
 

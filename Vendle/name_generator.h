@@ -43,7 +43,7 @@ struct TNameGenerator {
   // per path hash, the first found, in the order found.
   std::string Text;
   std::vector<TKeptString> Strings;
-  THashIndex StringHashes;  // hash -> index in Strings
+  THashIndex StringHashes;   // hash -> index in Strings
   bool StringsFull = false;  // a string found no room: none is kept after it
   size_t KeptStringLimit = kKeptStringBytes;
 

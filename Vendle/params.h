@@ -12,7 +12,7 @@ struct TParamRec {
   bool GenNames = false;
   bool SkipUnknown = false;
   bool ShowInfo = false;
-  bool ListOnly = false;    // "/list": read and inflate every entry, write none
+  bool ListOnly = false;  // "/list": read and inflate every entry, write none
 
   bool operator==(const TParamRec&) const = default;
 };

@@ -55,8 +55,8 @@ bool EndsInExtension(const char* text, size_t begin, size_t end) {
   while (length <= kMaxExtension && end - length > begin &&
          (ClassOf(text[end - 1 - length]) & kAlnum))
     classes |= ClassOf(text[end - 1 - length++]);
-  return length >= 1 && length <= kMaxExtension && (classes & kLetter) &&
-         end - length > begin && text[end - 1 - length] == '.';
+  return length >= 1 && length <= kMaxExtension && (classes & kLetter) && end - length > begin &&
+         text[end - 1 - length] == '.';
 }
 
 void Add(TScan& scan, const char* text, size_t begin, size_t end) {
@@ -64,7 +64,7 @@ void Add(TScan& scan, const char* text, size_t begin, size_t end) {
   std::string candidate(text + begin, end - begin);
   uint32_t hash = PathHash(candidate);
   if (!InsertHash(scan.Seen, hash, 0)) return;
-  scan.Bytes += candidate.size();
+  scan.Bytes += candidate.size() + sizeof(TPathString) + 2 * sizeof(THashSlot);
   scan.Found.push_back({std::move(candidate), hash});
 }
 
@@ -84,7 +84,8 @@ void AddRun(TScan& scan, const char* run, size_t size) {
   if (memchr(run, ' ', size) == nullptr) return;
   for (size_t begin = 0; begin < size;) {
     const void* space = memchr(run + begin, ' ', size - begin);
-    size_t end = space == nullptr ? size : static_cast<size_t>(static_cast<const char*>(space) - run);
+    size_t end =
+        space == nullptr ? size : static_cast<size_t>(static_cast<const char*>(space) - run);
     if (begin != 0 || end != size) AddWithTails(scan, run, begin, end);
     begin = end + 1;
   }
@@ -102,7 +103,8 @@ struct TCharacters {
 unsigned char PathByteAt(const TCharacters& text, size_t at) {
   if (at + text.Step > text.Size) return 0;
   uint16_t unit = static_cast<unsigned char>(text.Data[at]);
-  if (text.Step == 2) unit |= static_cast<uint16_t>(static_cast<unsigned char>(text.Data[at + 1]) << 8);
+  if (text.Step == 2)
+    unit |= static_cast<uint16_t>(static_cast<unsigned char>(text.Data[at + 1]) << 8);
   unsigned char byte = static_cast<unsigned char>(unit);
   if (text.Step == 2 && !Windows1252OfCodePoint(unit, byte)) return 0;
   return ClassOf(static_cast<char>(byte)) & kPathByte ? byte : 0;
@@ -147,7 +149,8 @@ void ScanCharacters(TScan& scan, const TCharacters& text) {
       continue;
     }
     run.clear();
-    for (size_t at = begin; at < end; at += 2) run.push_back(static_cast<char>(PathByteAt(text, at)));
+    for (size_t at = begin; at < end; at += 2)
+      run.push_back(static_cast<char>(PathByteAt(text, at)));
     // A single-byte string's last byte and its terminating NUL read as one more UTF-16
     // character in front ("x.dat\0" before the string): then the run without it first.
     if (begin > 0 && (ClassOf(text.Data[begin - 1]) & kPathByte))

@@ -27,8 +27,8 @@ const size_t kMaxExtension = 8;
 // first, then its pieces between spaces; after each, its tails that start after a "/" or
 // "\" (data often names a file relative to a folder). A string counts when it holds
 // kMinPathString to kMaxPathString bytes and ends in an extension: "." and 1 to
-// kMaxExtension ASCII letters or digits, at least one a letter. Entries are files, and the extension is what
-// tells a name from the printable runs that binary data and prose are full of. Stops adding
-// once the texts found hold `maxBytes`. Safe to call from any thread.
-std::vector<TPathString> ScanPathStrings(const char* data, size_t size,
-                                         size_t maxBytes = SIZE_MAX);
+// kMaxExtension ASCII letters or digits, at least one a letter. Entries are files, and the
+// extension is what tells a name from the printable runs that binary data and prose are
+// full of. Stops adding once the strings found take `maxBytes` of memory, their texts and
+// what keeps them. Safe to call from any thread.
+std::vector<TPathString> ScanPathStrings(const char* data, size_t size, size_t maxBytes = SIZE_MAX);

@@ -53,8 +53,8 @@ const char* const kAreas[] = {"harbor", "forest", "castle", "mines",  "village",
                               "desert", "crypt",  "bridge", "market", "temple",  "camp"};
 
 std::string Word(TRandom& random) {
-  static const char* const kSyllables[] = {"ka", "ro", "mi", "len", "dra", "vo", "tu", "sel",
-                                           "an", "ur", "bex", "ni", "gor", "pha", "qui", "zet"};
+  static const char* const kSyllables[] = {"ka", "ro", "mi",  "len", "dra", "vo",  "tu",  "sel",
+                                           "an", "ur", "bex", "ni",  "gor", "pha", "qui", "zet"};
   std::string word;
   int syllables = 2 + static_cast<int>(RandomBelow(random, 3));
   for (int i = 0; i < syllables; ++i) word += kSyllables[RandomBelow(random, 16)];
@@ -84,15 +84,20 @@ size_t SizeBetween(TRandom& random, size_t low, size_t high) {
 std::string Reference(TRandom& random, const std::string& name) {
   std::string out = name;
   switch (RandomBelow(random, 5)) {
-    case 0: out = "C:\\Games\\TheGame\\data\\" + name; break;
-    case 1: out = "data/" + name; break;
+    case 0:
+      out = "C:\\Games\\TheGame\\data\\" + name;
+      break;
+    case 1:
+      out = "data/" + name;
+      break;
     case 2:
       for (char& c : out) c = c == '\\' ? '/' : c;
       break;
     case 3:
       for (char& c : out) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
       break;
-    default: break;
+    default:
+      break;
   }
   return out;
 }
@@ -119,29 +124,29 @@ void Plan(TWorkload& workload, const TSizes& sizes) {
   };
   // Sounds: effects, and voice lines in every language folder.
   for (int i = 0; i < sizes.Sounds; ++i)
-    workload.Sounds.push_back({"sound\\fx\\" + NewWord(workload, used) + ".wav", ckBlob,
-                               scaled(4000, 60000), "", false});
+    workload.Sounds.push_back(
+        {"sound\\fx\\" + NewWord(workload, used) + ".wav", ckBlob, scaled(4000, 60000), "", false});
   for (int i = 0; i < sizes.VoiceLines; ++i) {
     std::string line = kAreas[i % 13] + std::string("_") + Number(i / 13 * 7 + 1, 3) + ".wav";
     for (const char* language : kLanguageNames) {
       std::string folder = language;
       for (char& c : folder) c = static_cast<char>(c - 'A' + 'a');
-      workload.Sounds.push_back({"voice\\" + folder + "\\" + line, ckBlob, scaled(8000, 40000),
-                                 "", false});
+      workload.Sounds.push_back(
+          {"voice\\" + folder + "\\" + line, ckBlob, scaled(8000, 40000), "", false});
     }
   }
   // The world: textures, animation frames, models and their collision meshes, movies,
   // entries nobody names, and one map per area.
   for (int i = 0; i < sizes.Textures; ++i)
-    workload.World.push_back({"textures\\" + std::string(kAreas[i % 13]) + "\\" +
-                                  NewWord(workload, used) + ".dds",
-                              ckImage, scaled(30000, 400000), "", true});
+    workload.World.push_back(
+        {"textures\\" + std::string(kAreas[i % 13]) + "\\" + NewWord(workload, used) + ".dds",
+         ckImage, scaled(30000, 400000), "", true});
   for (int i = 0; i < sizes.Animations; ++i) {
     std::string stem = "anim\\" + NewWord(workload, used) + "\\frame_";
     int frames = 6 + static_cast<int>(RandomBelow(random, 30));
     for (int f = 0; f < frames; ++f)
-      workload.World.push_back({stem + Number(f, 2) + ".tga", ckImage, scaled(8000, 40000), "",
-                                true});
+      workload.World.push_back(
+          {stem + Number(f, 2) + ".tga", ckImage, scaled(8000, 40000), "", true});
   }
   for (int i = 0; i < sizes.Models; ++i) {
     std::string stem = "models\\" + NewWord(workload, used);
@@ -152,16 +157,16 @@ void Plan(TWorkload& workload, const TSizes& sizes) {
     workload.World.push_back({"movies\\" + NewWord(workload, used) + ".bik", ckBlob,
                               scaled(1000000, 4000000), "", true});
   for (int i = 0; i < sizes.Others; ++i)
-    workload.World.push_back({"misc\\" + NewWord(workload, used) + "\\" +
-                                  NewWord(workload, used) + ".bin",
-                              ckTable, scaled(2000, 30000), "", true});
+    workload.World.push_back(
+        {"misc\\" + NewWord(workload, used) + "\\" + NewWord(workload, used) + ".bin", ckTable,
+         scaled(2000, 30000), "", true});
   for (const char* area : kAreas)
-    workload.World.push_back({"maps\\" + std::string(area) + ".map", ckRecords,
-                              scaled(200000, 800000), "", true});
+    workload.World.push_back(
+        {"maps\\" + std::string(area) + ".map", ckRecords, scaled(200000, 800000), "", true});
   for (int i = 0; i < sizes.Scripts; ++i)
-    workload.Scripts.push_back({"scripts\\" + std::string(kAreas[i % 13]) + "\\" +
-                                    NewWord(workload, used) + ".lua",
-                                ckText, scaled(4000, 40000), "", true});
+    workload.Scripts.push_back(
+        {"scripts\\" + std::string(kAreas[i % 13]) + "\\" + NewWord(workload, used) + ".lua",
+         ckText, scaled(4000, 40000), "", true});
   workload.Scripts.push_back({"config\\levels.ini", ckText, 2000, "", true});
   workload.Scripts.push_back({"config\\movies.ini", ckText, 2000, "", true});
 }
@@ -283,8 +288,9 @@ void WriteContent(TWorkload& workload) {
 std::vector<TPakEntry> Entries(TWorkload& workload, const std::vector<TAsset>& assets) {
   std::vector<TPakEntry> entries;
   for (const TAsset& asset : assets) {
-    std::string content = asset.Content.empty() ? MakeContent(workload.Random, asset.Kind, asset.Size)
-                                                : asset.Content;
+    std::string content = asset.Content.empty()
+                              ? MakeContent(workload.Random, asset.Kind, asset.Size)
+                              : asset.Content;
     entries.push_back(PakEntry(asset.Name, content, asset.Compressed));
   }
   return entries;
@@ -300,11 +306,15 @@ int Make(const std::string& directory, bool smoke) {
     for (const TAsset& asset : *assets) {
       bool isKnown = RandomBelow(workload.Random, 3) == 0;
       if (isKnown) known += asset.Name + "\r\n";
-      truth += asset.Name + "\t" + (isKnown ? "known" : named.count(asset.Name) ? "named" : "other") +
+      truth += asset.Name + "\t" +
+               (isKnown                   ? "known"
+                : named.count(asset.Name) ? "named"
+                                          : "other") +
                "\n";
     }
   const std::pair<const char*, const std::vector<TAsset>*> archives[] = {
-      {"SCRIPTS.PAK", &workload.Scripts}, {"SOUND.PAK", &workload.Sounds},
+      {"SCRIPTS.PAK", &workload.Scripts},
+      {"SOUND.PAK", &workload.Sounds},
       {"WORLD.PAK", &workload.World}};
   for (const auto& [file, assets] : archives)
     if (!WriteFileBytes(directory + "/" + file, BuildPak(Entries(workload, *assets)))) {
@@ -377,8 +387,10 @@ int Score(const std::string& directory, const std::string& foundPath) {
   printf("entries %zu, not in the name file %zu, of them named by content or derivable %zu\n",
          all.size(), unknown.size(), wanted);
   printf("found %zu names, %zu right\n", found, right);
-  printf("recall %.2f %%\n", wanted ? 100.0 * static_cast<double>(rightWanted) / static_cast<double>(wanted) : 100.0);
-  printf("precision %.2f %%\n", found ? 100.0 * static_cast<double>(right) / static_cast<double>(found) : 100.0);
+  printf("recall %.2f %%\n",
+         wanted ? 100.0 * static_cast<double>(rightWanted) / static_cast<double>(wanted) : 100.0);
+  printf("precision %.2f %%\n",
+         found ? 100.0 * static_cast<double>(right) / static_cast<double>(found) : 100.0);
   return 0;
 }
 

@@ -95,8 +95,8 @@ TEST_F(VendleGeneratedNames, FindsTheNamesTheEntriesGiveEachOtherAndFeedsThemBac
 }
 
 TEST_F(VendleGeneratedNames, ListModeFindsTheSameNamesWithoutWritingEntries) {
-  TLines lines = RunVendle(Dir.Path, {"*.PAK", "/list", "/names=names.txt",
-                                      "/generatenames=found.txt"});
+  TLines lines =
+      RunVendle(Dir.Path, {"*.PAK", "/list", "/names=names.txt", "/generatenames=found.txt"});
   EXPECT_EQ(lines.size(), 1u + First.size() + 1u + Second.size());
   EXPECT_EQ(ReadFileBytes(Dir / "found.txt"), Found);
   EXPECT_EQ(TreeOf(Dir), (TLines{"A.PAK", "B.PAK", "found.txt", "names.txt"}));
@@ -125,6 +125,7 @@ TEST(VendleGeneratedNamesEncoding, WritesFoundNamesInTheSystemsTextEncoding) {
             kUnderWindows ? "ui\\caf\xE9.dds\n" : "ui\\caf\xC3\xA9.dds\n");
   // Read back as a name file, the line names the entry.
   EXPECT_EQ(RunVendle(dir.Path, {"A.PAK", "/names=found.txt", "/skipunknown", "/list"}),
-            (TLines{"A.PAK", Listing(icon.NameHash, kUnderWindows ? std::string("ui\\caf\xE9.dds")
-                                                                  : std::string("ui\\caf\xC3\xA9.dds"))}));
+            (TLines{"A.PAK",
+                    Listing(icon.NameHash, kUnderWindows ? std::string("ui\\caf\xE9.dds")
+                                                         : std::string("ui\\caf\xC3\xA9.dds"))}));
 }

@@ -24,7 +24,8 @@ std::vector<uint32_t> Hashes(const TNames& names) {
 // `n` in letters, so that the name has no digits to derive siblings from.
 std::string Letters(size_t n) {
   std::string out;
-  do out += static_cast<char>('a' + n % 26); while ((n /= 26) != 0);
+  do out += static_cast<char>('a' + n % 26);
+  while ((n /= 26) != 0);
   return out;
 }
 
@@ -34,8 +35,8 @@ TEST(GenerateNames, NamesEachEntryOnceWithTheFirstStringFoundInTheOrderFound) {
   TNameGenerator generator;
   Keep(generator, {"unrelated.txt", "b/Second.wav", "a/first.wav", "B\\SECOND.WAV"});
   // Directory order is not the order added; a hash twice in the directory is one entry's.
-  EXPECT_EQ(GenerateNames(generator, Hashes({"b/second.wav", "x/unknown.bin", "a/first.wav",
-                                             "b/second.wav"}),
+  EXPECT_EQ(GenerateNames(generator,
+                          Hashes({"b/second.wav", "x/unknown.bin", "a/first.wav", "b/second.wav"}),
                           nullptr),
             (TNames{"b/Second.wav", "a/first.wav"}));
   // Strings of earlier archives name entries of later ones too.
@@ -50,9 +51,9 @@ TEST(GenerateNames, DerivesFromKnownNamesFirstAndFromWhatItFinds) {
   NoteNamedEntry(generator, "voice/english/line_01.wav");
   NoteNamedEntry(generator, "music/theme.ogg");
   Keep(generator, {"voice/english/line_01.wav", "anim/walk_1.tga"});
-  TNames unnamed = {"anim/walk_2.tga",        "voice/french/line_01.wav",
+  TNames unnamed = {"anim/walk_2.tga",          "voice/french/line_01.wav",
                     "voice/french/line_02.wav", "voice/english/line_01.ogg",
-                    "music/theme.wav",        "anim/walk_3.ogg",
+                    "music/theme.wav",          "anim/walk_3.ogg",
                     "never/derived.bin"};
   // The known names' variants come first (each name's languages, extensions, siblings, a
   // found name's own variants as soon as it is found), then the found strings' variants.
@@ -73,8 +74,7 @@ TEST(GenerateNames, SpendsDerivationsOnlyWithinTheBudgetButAlwaysTriesFoundStrin
   generator.Budget.Spent = kFalseMatchLimit - 2 - 1;
   EXPECT_EQ(GenerateNames(generator, Hashes(unnamed), nullptr), TNames{"found.txt"});
   generator.Budget.Spent = 0;
-  EXPECT_EQ(GenerateNames(generator, Hashes(unnamed), nullptr),
-            (TNames{"found.txt", "a/b_2.txt"}));
+  EXPECT_EQ(GenerateNames(generator, Hashes(unnamed), nullptr), (TNames{"found.txt", "a/b_2.txt"}));
 }
 
 TEST(FalseMatchBudget, CountsCandidatesTimesUnnamedEntriesInUnitsOfTwoToTheMinus32) {

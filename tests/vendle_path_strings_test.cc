@@ -39,8 +39,8 @@ TEST(ScanPathStrings, CutsRunsAndTriesTailsAndPieces) {
       // repeated.
       {"file = data/x.wav", {" data/x.wav", "x.wav", "data/x.wav"}},
       // Pieces between spaces, each path-like one with its tails.
-      {"play music/a.mid then b.mid", {"play music/a.mid then b.mid", "a.mid then b.mid",
-                                       "music/a.mid", "a.mid", "b.mid"}},
+      {"play music/a.mid then b.mid",
+       {"play music/a.mid then b.mid", "a.mid then b.mid", "music/a.mid", "a.mid", "b.mid"}},
       {"a,b;c.txt[d.dds](e/f.tga){g.bmp}<h.x\\y>|i.jpg*j?k.ogg'l.wav'\tm.png",
        {"c.txt", "d.dds", "e/f.tga", "f.tga", "g.bmp", "i.jpg", "k.ogg", "l.wav", "m.png"}},
       // A string ends in an extension of 1 to 8 letters or digits, one of them a letter.
@@ -48,7 +48,9 @@ TEST(ScanPathStrings, CutsRunsAndTriesTailsAndPieces) {
        {"a.mp3", "b.abcdefgh"}},
       // A binary record: NUL-terminated names between other bytes; DEL and undefined
       // Windows-1252 codes cut too, other bytes above 0x7F stand in names.
-      {std::string("\x01\x02textures\\wall.dds") + '\0' + "\xFF\x7F" "caf\xE9.txt\x81x.bmp",
+      {std::string("\x01\x02textures\\wall.dds") + '\0' +
+           "\xFF\x7F"
+           "caf\xE9.txt\x81x.bmp",
        {"textures\\wall.dds", "wall.dds", "caf\xE9.txt", "x.bmp"}},
       // Case and slash variants share a hash: the first one found stands for them.
       {"Door.wav DOOR.WAV", {"Door.wav DOOR.WAV", "Door.wav"}},
@@ -69,18 +71,19 @@ TEST(ScanPathStrings, KeepsStringsOfFourTo259Bytes) {
 }
 
 TEST(ScanPathStrings, FindsUtf16AtEitherAlignmentAfterTheSingleByteRuns) {
-  std::string data = "\x05" + Utf16("sound\\fx\\door.wav") + "\x05" + Utf16("menu.dds");
+  std::string data =
+      std::string("\x05") + Utf16("sound\\fx\\door.wav") + "\x05" + Utf16("menu.dds");
   const TTexts found = {"sound\\fx\\door.wav", "fx\\door.wav", "door.wav", "menu.dds"};
   EXPECT_EQ(Scan(data), found);
-  EXPECT_EQ(Scan("\x01" + data), found);
+  EXPECT_EQ(Scan(std::string("\x01") + data), found);
   // After a NUL-terminated string, its last byte and the NUL look like one more character:
   // the run is tried without it first.
   EXPECT_EQ(Scan(std::string("xx.dat\0", 7) + Utf16("sound\\door.wav")),
             (TTexts{"xx.dat", "sound\\door.wav", "door.wav", "tsound\\door.wav"}));
   // Windows-1252 letters from outside Latin-1 (U+20AC, U+0160) become their bytes; a
   // character outside the set (U+0416) cuts.
-  std::string units = Utf16("a") + "\xAC\x20" + Utf16(".txt") + "\x16\x04" + "\x60\x01" +
-                      Utf16("x/y.z");
+  std::string units =
+      Utf16("a") + "\xAC\x20" + Utf16(".txt") + "\x16\x04" + "\x60\x01" + Utf16("x/y.z");
   EXPECT_EQ(Scan(units), (TTexts{"a\x80.txt", "\x8Ax/y.z"}));
   // Too short in characters, though its bytes are enough.
   EXPECT_EQ(Scan(Utf16("a.b")), TTexts{});
