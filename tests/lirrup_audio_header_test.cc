@@ -77,6 +77,8 @@ TEST(AudioHeader, ParsesOrRejectsTableOfPayloads) {
   const std::string full = AudioHeaderPayload(ThreeTracks());
   const size_t lastName = full.size() - 16;  // "Last" takes one 16-byte field
   const size_t middleName = lastName - 32;   // 16 characters take 32 bytes
+  const TRwsOffsets at = RwsOffsets(ThreeTracks());
+  const size_t formats = at.TrackFormats - at.HeaderPayload;
   TRwsStream none;
   const std::string empty = AudioHeaderPayload(none);
   const size_t secondName = empty.size() - 16;
@@ -91,7 +93,7 @@ TEST(AudioHeader, ParsesOrRejectsTableOfPayloads) {
       {"cut at the start of the last name", full.substr(0, lastName), true, {k15, k16, ""}},
       {"cut one byte before the last name", full.substr(0, lastName - 1), false, {}},
       {"cut at the start of the middle name", full.substr(0, middleName), false, {}},
-      {"cut inside the formats", full.substr(0, lastName - 64 - 48 - 20), false, {}},
+      {"cut inside the formats", full.substr(0, formats + 48 + 20), false, {}},
       {"cut inside the stream name", full.substr(0, 83), false, {}},
       {"cut inside TrackCount", full.substr(0, 42), false, {}},
       {"empty", "", false, {}},

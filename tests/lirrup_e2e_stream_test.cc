@@ -48,8 +48,7 @@ std::string With(TRwsStream stream, void (*change)(TRwsStream&)) {
 
 TEST(LirrupStream, ReportsTheFirstThingWrongInEachFile) {
   const std::string good = RwsFile(OneTrack());
-  const std::string header = AudioHeaderPayload(OneTrack());
-  const size_t dataChunk = 24 + header.size();
+  const TRwsOffsets at = RwsOffsets(OneTrack());
   const TStreamRow rows[] = {
       {"empty file", "", "  not a valid or supported RWS file"},
       {"11 bytes", good.substr(0, 11), "  not a valid or supported RWS file"},
@@ -66,14 +65,14 @@ TEST(LirrupStream, ReportsTheFirstThingWrongInEachFile) {
       {"second chunk a data chunk",
        With(OneTrack(), [](TRwsStream& s) { s.Header.Type = kRwsDataChunk; }),
        "  audio header expected"},
-      {"header payload cut", good.substr(0, 24 + 50), "  invalid audio header"},
+      {"header payload cut", good.substr(0, at.HeaderPayload + 50), "  invalid audio header"},
       {"header size beyond the file",
        With(OneTrack(), [](TRwsStream& s) { s.Header.Size = 0xFFFFFFFF; }),
        "  invalid audio header"},
       {"header rejected",
        With(OneTrack(), [](TRwsStream& s) { s.TrackCount = 0xFFFFFFFF; }),
        "  invalid audio header"},
-      {"ends after the header payload", good.substr(0, dataChunk),
+      {"ends after the header payload", good.substr(0, at.DataChunk),
        "  could not read next chunk"},
       {"third stamp wrong", With(OneTrack(), [](TRwsStream& s) { s.Data.Stamp = 0x0803FFFF; }),
        "  could not read next chunk"},
