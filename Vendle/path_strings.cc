@@ -4,6 +4,7 @@
 
 #include "hash_index.h"
 #include "hash_name.h"
+#include "little_endian.h"
 #include "text_encoding.h"
 
 namespace {
@@ -102,9 +103,8 @@ struct TCharacters {
 // The path byte of the character at `at`, or 0 when it is none or lies past the end.
 unsigned char PathByteAt(const TCharacters& text, size_t at) {
   if (at + text.Step > text.Size) return 0;
-  uint16_t unit = static_cast<unsigned char>(text.Data[at]);
-  if (text.Step == 2)
-    unit |= static_cast<uint16_t>(static_cast<unsigned char>(text.Data[at + 1]) << 8);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.Data + at);
+  uint16_t unit = text.Step == 2 ? LoadU16(bytes) : bytes[0];
   unsigned char byte = static_cast<unsigned char>(unit);
   if (text.Step == 2 && !Windows1252OfCodePoint(unit, byte)) return 0;
   return ClassOf(static_cast<char>(byte)) & kPathByte ? byte : 0;

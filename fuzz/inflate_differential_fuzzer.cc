@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "inflate_entry.h"
+#include "little_endian.h"
 
 #ifdef HAVE_LIBDEFLATE
 #include <libdeflate.h>
@@ -125,9 +126,7 @@ bool LibdeflateRaw(const std::string& deflate, std::string& content, size_t& use
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   static TInflater inflater;
-  uint32_t claimed = (uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 |
-                      uint32_t{data[3]} << 24) &
-                     kMaxSize;
+  uint32_t claimed = LoadU32(data) & kMaxSize;
   std::string stored(reinterpret_cast<const char*>(data) + 4, size - 4);
   Compare(inflater, stored, claimed);
   if (stored.size() < 2) return 0;
