@@ -33,7 +33,8 @@ static bool ReadPayload(TFile& file, uint64_t& position, uint32_t size,
   return true;
 }
 
-void ConvertStream(TFile& file, const std::string&, const TProtectedFiles& protectedFiles) {
+void ConvertStream(TFile& file, const std::string&, const TProtectedFiles& protectedFiles,
+                   TOrderedPool* pool) {
   TChunkHeader chunk;
   if (!ReadChunkHeader(file, chunk)) {
     WriteLine("  not a valid or supported RWS file");
@@ -74,5 +75,8 @@ void ConvertStream(TFile& file, const std::string&, const TProtectedFiles& prote
     WriteLine("  invalid audio data");
     return;
   }
-  ConvertTracks(header, data, protectedFiles);
+  if (pool)
+    ConvertTracksOnWorkers(std::move(header), std::move(data), protectedFiles, *pool);
+  else
+    ConvertTracks(header, data, protectedFiles);
 }

@@ -4,8 +4,11 @@
 
 #include <string>
 
+#include "ordered_pool.h"
 #include "platform.h"
 
 // Converts the stream open in `file`; `path` is not used. No track may overwrite one of
-// `protectedFiles`.
-void ConvertStream(TFile& file, const std::string& path, const TProtectedFiles& protectedFiles);
+// `protectedFiles`. With a pool the tracks are written by its workers, and the stream's
+// lines go through WriteLine, which the caller routes into the pool.
+void ConvertStream(TFile& file, const std::string& path, const TProtectedFiles& protectedFiles,
+                   TOrderedPool* pool = nullptr);

@@ -3,7 +3,13 @@
 #include "console.h"
 #include "convert_stream.h"
 #include "mask_walk.h"
+#include "ordered_pool.h"
 #include "platform.h"
+#include "thread_count.h"
+
+// The stream data held by tracks that workers have yet to write, unless one stream alone
+// is larger.
+static const uint64_t kStreamByteWindow = uint64_t{64} << 20;
 
 int main(int argc, char** argv) {
   PrepareProcess();
@@ -16,9 +22,21 @@ int main(int argc, char** argv) {
   TMaskMatches streams = FindMaskMatches(argv[1]);
   TProtectedFiles protectedFiles;
   ProtectMatches(streams, protectedFiles);
+  unsigned threads = ThreadCountFromEnvironment("LIRRUP_THREADS");
+  TOrderedPool pool;
+  TOrderedPool* workers = nullptr;
+  if (threads > 1 && StartPool(pool, threads, kStreamByteWindow, PrintLine) > 0) {
+    // Every line of the walk waits behind the tracks of the streams before it.
+    RouteLines([&pool](const std::string& line) { SubmitLine(pool, line); });
+    workers = &pool;
+  }
   WalkFileMask(streams, omRead, pnFullPath,
-               [&protectedFiles](TFile& file, const std::string& path) {
-                 ConvertStream(file, path, protectedFiles);
+               [&protectedFiles, workers](TFile& file, const std::string& path) {
+                 ConvertStream(file, path, protectedFiles, workers);
                });
+  if (workers) {
+    DrainPool(pool);
+    RouteLines(nullptr);
+  }
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
 #include <string>
 
 #include "adpcm_decoder.h"
@@ -68,35 +69,83 @@ std::string OutputName(const std::string& trackName) {
   return name.substr(DirectoryPrefixLength(name)) + ".wav";
 }
 
+// The track's output file as the pool's key: its name upper-cased in the code page, so that
+// names a case-insensitive file system takes for one file are one key.
+std::string OutputKey(const std::string& trackName) {
+  std::string key = trackName.substr(DirectoryPrefixLength(trackName));
+  AnsiUpperCase(key);
+  return key;
+}
+
 }  // namespace
+
+static std::string TrackLine(const TDravelAudioHeader& header, uint32_t t) {
+  const TTrackFormat& format = header.TrackFormats[t];
+  return "    \"" + SystemTextOfAnsi(header.TrackNames[t]) + "\"" +
+         Format(" (%u Hz, %u channels)", format.SampleRate, unsigned{format.Channels});
+}
 
 void ConvertTracks(const TDravelAudioHeader& header, const std::vector<uint8_t>& data,
                    const TProtectedFiles& protectedFiles) {
   WriteLine(Format("  stream contains %u track(s):", header.TrackCount));
+  std::vector<std::string> lines;
   for (uint32_t t = 0; t < header.TrackCount; ++t) {
-    const TTrackFormat& format = header.TrackFormats[t];
-    WriteLine("    \"" + SystemTextOfAnsi(header.TrackNames[t]) + "\"" +
-              Format(" (%u Hz, %u channels)", format.SampleRate, unsigned{format.Channels}));
-    ExtractTrack(header, data, t, protectedFiles);
+    WriteLine(TrackLine(header, t));
+    lines.clear();
+    ExtractTrack(header, data, t, protectedFiles, lines);
+    for (const std::string& line : lines) WriteLine(line);
+  }
+}
+
+namespace {
+
+// A stream whose tracks are being written by workers: the last track done lets it go and
+// gives its bytes back to the pool.
+struct TStreamInFlight {
+  TDravelAudioHeader Header;
+  std::vector<uint8_t> Data;
+  TOrderedPool& Pool;
+  uint64_t Bytes;
+
+  TStreamInFlight(TDravelAudioHeader header, std::vector<uint8_t> data, TOrderedPool& pool)
+      : Header(std::move(header)), Data(std::move(data)), Pool(pool), Bytes(Data.size()) {}
+  TStreamInFlight(const TStreamInFlight&) = delete;
+  TStreamInFlight& operator=(const TStreamInFlight&) = delete;
+  ~TStreamInFlight() { FreePoolBytes(Pool, Bytes); }
+};
+
+}  // namespace
+
+void ConvertTracksOnWorkers(TDravelAudioHeader header, std::vector<uint8_t> data,
+                            const TProtectedFiles& protectedFiles, TOrderedPool& pool) {
+  AdmitPoolBytes(pool, data.size());
+  auto stream = std::make_shared<const TStreamInFlight>(std::move(header), std::move(data), pool);
+  WriteLine(Format("  stream contains %u track(s):", stream->Header.TrackCount));
+  for (uint32_t t = 0; t < stream->Header.TrackCount; ++t) {
+    WriteLine(TrackLine(stream->Header, t));
+    SubmitJob(pool, OutputKey(stream->Header.TrackNames[t]),
+              [stream, t, &protectedFiles](unsigned, std::vector<std::string>& lines) {
+                ExtractTrack(stream->Header, stream->Data, t, protectedFiles, lines);
+              });
   }
 }
 
 void ExtractTrack(const TDravelAudioHeader& header, const std::vector<uint8_t>& data,
-                  uint32_t t, const TProtectedFiles& protectedFiles) {
+                  uint32_t t, const TProtectedFiles& protectedFiles,
+                  std::vector<std::string>& lines) {
   const TTrackLayout& layout = header.TrackLayouts[t];
   const TTrackFormat& format = header.TrackFormats[t];
   TTrackSizes sizes;
   if (!ComputeTrackSizes(layout, format, sizes)) {
-    WriteLine("      unsupported track format");
+    lines.push_back("      unsupported track format");
     return;
-  }
-  // A name the system would read as a device (on Windows "COM1.wav" is the serial port)
+  }  // A name the system would read as a device (on Windows "COM1.wav" is the serial port)
   // is never opened.
   std::string outputName = OutputName(header.TrackNames[t]);
   TTrackOutput out;
   if (IsSpecialPathComponent(outputName) ||
       !OpenOutputFile(outputName, out.File, &protectedFiles)) {
-    WriteLine("      write error");
+    lines.push_back("      write error");
     return;
   }
   TWaveHeader wave = MakeWaveHeader(format.Channels, format.SampleRate,
@@ -124,5 +173,5 @@ void ExtractTrack(const TDravelAudioHeader& header, const std::vector<uint8_t>& 
   }
   WriteBlocks(out, data, position, sizes.RestBlocks, format.Channels, sizes, buffer);
 
-  if (out.Failed) WriteLine("      write error");
+  if (out.Failed) lines.push_back("      write error");
 }

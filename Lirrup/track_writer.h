@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "audio_header.h"
+#include "ordered_pool.h"
 #include "platform.h"
 
 // Prints the track list and writes every track. No output may truncate one of
@@ -13,6 +15,14 @@
 void ConvertTracks(const TDravelAudioHeader& header, const std::vector<uint8_t>& data,
                    const TProtectedFiles& protectedFiles);
 
-// Writes track `t`'s WAV file, or prints why it cannot.
+// ConvertTracks with the tracks written by the pool's workers: the lines are the same and
+// come in the same order; tracks of one output file are written one after the other, in
+// track order. The stream's data counts against the pool's byte window until its last
+// track is written.
+void ConvertTracksOnWorkers(TDravelAudioHeader header, std::vector<uint8_t> data,
+                            const TProtectedFiles& protectedFiles, TOrderedPool& pool);
+
+// Writes track `t`'s WAV file, or appends to `lines` why it cannot.
 void ExtractTrack(const TDravelAudioHeader& header, const std::vector<uint8_t>& data,
-                  uint32_t t, const TProtectedFiles& protectedFiles);
+                  uint32_t t, const TProtectedFiles& protectedFiles,
+                  std::vector<std::string>& lines);

@@ -1,8 +1,8 @@
 // Every count and length from the archive is checked against the archive's size before
 // room is made for it. Each entry is read with one positioned read and written with one
-// write. The buffers and the inflater are kept from entry to entry; a buffer larger than
-// kKeptBufferBytes is given back after its entry, so memory stays near the size of the
-// largest entry.
+// write. The buffers and the inflater are kept from entry to entry, one set per thread; a
+// buffer larger than kKeptBufferBytes is given back after its entry, so memory stays near
+// the size of the largest entry plus the byte window of the entries in flight.
 #include "archive.h"
 
 #include <new>
@@ -12,13 +12,16 @@
 #include "generated_names_file.h"
 #include "inflate_entry.h"
 #include "little_endian.h"
+#include "ordered_pool.h"
 #include "output_file.h"
 #include "output_name.h"
+#include "outputs_in_flight.h"
 #include "path_strings.h"
 
 static const uint64_t kHeaderSize = 8;
 static const uint64_t kDirEntrySize = 16;
 static const size_t kKeptBufferBytes = size_t{1} << 20;
+static const uint64_t kEntryByteWindow = uint64_t{64} << 20;
 
 // What handling one entry needs besides the entry itself, kept for the next one.
 struct TEntryWorker {
@@ -59,20 +62,23 @@ static bool ReadStored(const TFile& archive, uint64_t archiveSize, const TDirEnt
          ReadBytesAt(archive, entry.Offset, stored.Data.get(), stored.Size);
 }
 
-// Reads, inflates and writes one entry (in list mode reads and inflates only). With
-// `strings`, also the entry's path-like strings, up to `stringBytes` of them, found in the
-// bytes that are (or would be) written.
+// Reads, inflates and writes one entry (in list mode reads and inflates only), appending
+// its messages to `lines`. With `strings`, also the entry's path-like strings, up to
+// `stringBytes` of them, found in the bytes that are (or would be) written. Runs on the
+// main thread or on a worker: of the run it touches only what stays unchanged while entries
+// are handled, and the attempted directories, which have a lock of their own.
 static void ExtractEntry(TRunState& run, TEntryWorker& worker, const TFile& archive,
                          uint64_t archiveSize, const TDirEntry& entry, const std::string& name,
-                         std::vector<TPathString>* strings, size_t stringBytes) {
+                         std::vector<TPathString>* strings, size_t stringBytes,
+                         std::vector<std::string>& lines) {
   std::string path;
   if (!MakeOutputPath(name, path)) {
-    WriteLine("    unsafe output name");
+    lines.push_back("    unsafe output name");
     return;
   }
   TBuffer& stored = worker.Stored;
   if (!ReadStored(archive, archiveSize, entry, stored)) {
-    WriteLine("    read error");
+    lines.push_back("    read error");
     return;
   }
   const TBuffer* content = &stored;
@@ -80,17 +86,113 @@ static void ExtractEntry(TRunState& run, TEntryWorker& worker, const TFile& arch
     if (InflateEntry(worker.Inflater, stored, entry.Size, worker.Inflated))
       content = &worker.Inflated;
     else
-      WriteLine("    decompression error");  // the stored bytes are written instead
+      lines.push_back("    decompression error");  // the stored bytes are written instead
   }
   if (strings != nullptr && stringBytes != 0)
     *strings = ScanPathStrings(content->Data.get(), content->Size, stringBytes);
   if (run.Params.ListOnly) return;
   TFile output;
   if (!CreateOutputFile(path, output, run.Protected, run.AttemptedDirectories)) {
-    WriteLine("    error opening output file");
+    lines.push_back("    error opening output file");
     return;
   }
-  if (!WriteBytes(output, content->Data.get(), content->Size)) WriteLine("    write error");
+  if (!WriteBytes(output, content->Data.get(), content->Size))
+    lines.push_back("    write error");
+}
+
+// The name `entry` is written under, in the system's form: looked up or generated; false
+// when the entry is skipped. `keyName` is that name before it was put in the system's form,
+// for the pool's key, folded the way the system folds names. Notes for the generator, in
+// directory order, the named entries and the unnamed ones.
+static bool EntryName(TRunState& run, const TDirEntry& entry, const std::string& archiveName,
+                      std::vector<uint32_t>& unnamed, std::string& name, std::string& keyName) {
+  const bool generate = run.Params.GenNames;
+  if (run.NamesLoaded) name = LookupName(run.Names, entry.NameHash);
+  if (!name.empty()) {
+    if (generate) NoteNamedEntry(run.Generator, name);  // hashed as the table holds it
+    keyName = name;
+    name = SystemTextOfAnsi(name);
+    return true;
+  }
+  if (generate) unnamed.push_back(entry.NameHash);
+  if (run.Params.SkipUnknown) return false;
+  // The found name is the system's own already.
+  name = Format("%s_%.8X.dat", archiveName.c_str(), entry.NameHash);
+  keyName = name;
+  return true;
+}
+
+static std::string ListingLine(const TDirEntry& entry, const std::string& name) {
+  return Format("  %.8X ", entry.NameHash) + name;
+}
+
+// The room an entry's buffers take while it is handled: its stored bytes, when the archive
+// holds them, and the content they may inflate to.
+static uint64_t EntryBytes(const TDirEntry& entry, uint64_t archiveSize) {
+  uint64_t stored = entry.PackedSize != 0 ? entry.PackedSize : entry.Size;
+  if (entry.Offset > archiveSize || stored > archiveSize - entry.Offset) return 0;
+  bool inflates = entry.PackedSize != 0 && CanInflateTo(entry.PackedSize, entry.Size);
+  return stored + (inflates ? entry.Size : 0);
+}
+
+static void ExtractInOrder(TRunState& run, const TFile& archive, uint64_t archiveSize,
+                           const TDirEntries& entries, const std::string& archiveName,
+                           std::vector<uint32_t>& unnamed) {
+  // The generator looks at the data only when its names are asked for.
+  const bool generate = run.Params.GenNames;
+  TEntryWorker worker;
+  std::vector<std::string> lines;
+  for (const TDirEntry& entry : entries) {
+    std::string name, keyName;
+    if (!EntryName(run, entry, archiveName, unnamed, name, keyName)) continue;
+    lines.assign(1, ListingLine(entry, name));
+    std::vector<TPathString> strings;
+    ExtractEntry(run, worker, archive, archiveSize, entry, name, generate ? &strings : nullptr,
+                 generate ? KeptStringRoom(run.Generator) : 0, lines);
+    for (const std::string& line : lines) WriteLine(line);
+    TrimBuffer(worker.Stored, kKeptBufferBytes);
+    TrimBuffer(worker.Inflated, kKeptBufferBytes);
+    if (generate) KeepPathStrings(run.Generator, strings);
+  }
+}
+
+// The entries handed to the run's worker threads, their lines printed in directory order.
+// Entries of one output are written in directory order, so the later one wins; an entry
+// whose output needs the earlier ones written first waits for all of them. Entry buffers
+// of at most kEntryByteWindow bytes are in flight, or one entry's alone when it is larger.
+// Not for a run that generates names: how many of an entry's strings are kept depends on
+// the room the entries before it left. False when no worker could be started.
+static bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t archiveSize,
+                             const TDirEntries& entries, const std::string& archiveName,
+                             std::vector<uint32_t>& unnamed) {
+  std::vector<TEntryWorker> workers(run.Threads);
+  TOrderedPool pool;
+  if (StartPool(pool, run.Threads, kEntryByteWindow, WriteLine) == 0) return false;
+  TOutputsInFlight inFlight;
+  for (const TDirEntry& entry : entries) {
+    std::string name, keyName, path, key;
+    if (!EntryName(run, entry, archiveName, unnamed, name, keyName)) continue;
+    if (!run.Params.ListOnly && MakeOutputPath(keyName, path)) {
+      if (!AddOutputInFlight(inFlight, path)) {
+        DrainPool(pool);
+        inFlight = {};
+        AddOutputInFlight(inFlight, path);
+      }
+      key = OutputKey(path);
+    }
+    uint64_t bytes = EntryBytes(entry, archiveSize);
+    AdmitPoolBytes(pool, bytes);
+    SubmitJob(pool, key, [&, entry, name, bytes](unsigned w, std::vector<std::string>& lines) {
+      TEntryWorker& worker = workers[w];
+      lines.push_back(ListingLine(entry, name));
+      ExtractEntry(run, worker, archive, archiveSize, entry, name, nullptr, 0, lines);
+      TrimBuffer(worker.Stored, kKeptBufferBytes);
+      TrimBuffer(worker.Inflated, kKeptBufferBytes);
+      FreePoolBytes(pool, bytes);
+    });
+  }
+  DrainPool(pool);
+  return true;
 }
 
 void ProcessArchive(TRunState& run, TFile& archive, const std::string& archiveName) {
@@ -112,31 +214,11 @@ void ProcessArchive(TRunState& run, TFile& archive, const std::string& archiveNa
     return;
   }
 
-  // The generator looks at the data only when its names are asked for.
-  const bool generate = run.Params.GenNames;
   std::vector<uint32_t> unnamed;  // in directory order
-  TEntryWorker worker;
-  for (const TDirEntry& entry : entries) {
-    std::string name;
-    if (run.NamesLoaded) name = LookupName(run.Names, entry.NameHash);
-    if (!name.empty()) {
-      if (generate) NoteNamedEntry(run.Generator, name);  // hashed as the table holds it
-      name = SystemTextOfAnsi(name);
-    } else {
-      if (generate) unnamed.push_back(entry.NameHash);
-      if (run.Params.SkipUnknown) continue;
-      // The found name is the system's own already.
-      name = Format("%s_%.8X.dat", archiveName.c_str(), entry.NameHash);
-    }
-    WriteLine(Format("  %.8X ", entry.NameHash) + name);
-    std::vector<TPathString> strings;
-    ExtractEntry(run, worker, archive, archiveSize, entry, name, generate ? &strings : nullptr,
-                 generate ? KeptStringRoom(run.Generator) : 0);
-    TrimBuffer(worker.Stored, kKeptBufferBytes);
-    TrimBuffer(worker.Inflated, kKeptBufferBytes);
-    if (generate) KeepPathStrings(run.Generator, strings);
-  }
-  if (generate) {
+  if (run.Threads <= 1 || entries.size() < 2 || run.Params.GenNames ||
+      !ExtractOnWorkers(run, archive, archiveSize, entries, archiveName, unnamed))
+    ExtractInOrder(run, archive, archiveSize, entries, archiveName, unnamed);
+  if (run.Params.GenNames) {
     AppendGeneratedNames(run.GenNameFile,
                          GenerateNames(run.Generator, unnamed,
                                        run.NamesLoaded ? &run.Names : nullptr));

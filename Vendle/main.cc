@@ -11,6 +11,7 @@
 #include "params.h"
 #include "platform.h"
 #include "run_state.h"
+#include "thread_count.h"
 
 static void RunExtraction(TRunState& run) {
   if (run.Params.UseNames) {
@@ -41,6 +42,7 @@ static void RunExtraction(TRunState& run) {
 int main(int argc, char** argv) {
   PrepareProcess();
   TRunState run;
+  run.Threads = ThreadCountFromEnvironment("VENDLE_THREADS");
   std::vector<std::string> args(argv + 1, argv + argc);
   int flags = ParseParams(args, run.Params);
   if (flags & pfInfo) WriteLine(GetOwnVersionText());

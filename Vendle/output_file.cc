@@ -6,7 +6,8 @@ bool CreateOutputFile(const std::string& path, TFile& file,
   if (slash != std::string::npos && slash > 0) {
     std::string directory = path.substr(0, slash);
     // A chain that cannot be made is not reported here: creating the file then fails.
-    if (attempted.insert(directory).second) CreateDirectoryChain(directory);
+    std::lock_guard<std::mutex> lock(attempted.Mutex);
+    if (attempted.Chains.insert(directory).second) CreateDirectoryChain(directory);
   }
   return OpenOutputFile(path, file, &protectedFiles);
 }

@@ -1,6 +1,7 @@
 // Creating an entry's output file together with the directories it lies in.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <unordered_set>
 
@@ -8,8 +9,12 @@
 
 // Every directory chain this run has attempted, made or not, so that an archive of
 // thousands of entries in a few directories does not walk each chain again; a chain that
-// could not be made is not attempted again either.
-typedef std::unordered_set<std::string> TAttemptedDirectories;
+// could not be made is not attempted again either. Workers create files at the same time:
+// one that needs a chain another is making waits until it is made.
+struct TAttemptedDirectories {
+  std::mutex Mutex;
+  std::unordered_set<std::string> Chains;
+};
 
 // Creates the directory of `path` (relative to the current directory, "/" separated) and
 // every missing one above it, then creates or truncates the file. Fails without

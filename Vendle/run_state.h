@@ -17,4 +17,5 @@ struct TRunState {
   TProtectedFiles Protected;  // the name file, the archives and the generated-names file
   TNameGenerator Generator;  // used when Params.GenNames is set
   TAttemptedDirectories AttemptedDirectories;
+  unsigned Threads = 1;  // worker threads for an archive's entries; 1 handles them in order
 };

@@ -5,11 +5,25 @@
 #include <cstdarg>
 #include <cstdio>
 
-void WriteLine(const std::string& line) {
+static std::function<void(const std::string&)>& Route() {
+  static std::function<void(const std::string&)> route;
+  return route;
+}
+
+void RouteLines(std::function<void(const std::string&)> route) { Route() = std::move(route); }
+
+void PrintLine(const std::string& line) {
   // Standard output is the only channel there is: a failure to write to it has nowhere
   // to be reported.
   (void)fwrite(line.data(), 1, line.size(), stdout);
   (void)fputc('\n', stdout);
+}
+
+void WriteLine(const std::string& line) {
+  if (Route())
+    Route()(line);
+  else
+    PrintLine(line);
 }
 
 std::string Format(const char* format, ...) {

@@ -1,17 +1,15 @@
-// A small pool of worker threads that runs the tools' per-entry and per-track
-// work ahead of the console, while every line reaches the console in the order
-// of the sequential run.
+// A small pool of worker threads that runs the tools' per-entry and per-track work ahead of
+// the console, while every line reaches the console in the order of the sequential run.
 //
-// The main thread submits jobs and lines in the order the sequential run would
-// handle and print them; workers run the jobs, each handing back its lines, and
-// the main thread prints the lines of every finished job once all before it are
-// printed. Only the main thread calls these functions (FreePoolBytes excepted);
-// only it prints.
+// The main thread submits jobs and lines in the order the sequential run would handle and
+// print them; workers run the jobs, each handing back its lines, and the main thread prints
+// the lines of every finished job once all before it are printed. Only the main thread
+// calls these functions (FreePoolBytes excepted); only it prints.
 //
-// Bounds: at most 4 jobs per worker are unprinted at any time, and the bytes
-// admitted with AdmitPoolBytes and not yet freed stay within the byte window,
-// except that one admission always passes when nothing else is held. Jobs with
-// the same non-empty key run one after the other, in the order submitted.
+// Bounds: at most 4 jobs per worker are unprinted at any time, and the bytes admitted with
+// AdmitPoolBytes and not yet freed stay within the byte window, except that one admission
+// always passes when nothing else is held. Jobs with the same non-empty key run one after
+// the other, in the order submitted.
 #pragma once
 
 #include <condition_variable>
@@ -24,10 +22,9 @@
 #include <thread>
 #include <vector>
 
-// A job's work: runs on worker `worker` (0 to threads - 1, so that per-thread
-// state can be kept in an array), appending its console lines to `lines`.
-using TPoolWork =
-    std::function<void(unsigned worker, std::vector<std::string> &lines)>;
+// A job's work: runs on worker `worker` (0 to threads - 1, so that per-thread state can be
+// kept in an array), appending its console lines to `lines`.
+using TPoolWork = std::function<void(unsigned worker, std::vector<std::string>& lines)>;
 
 struct TPoolJob {
   std::string Key;
@@ -38,46 +35,42 @@ struct TPoolJob {
 };
 
 struct TOrderedPool {
-  std::function<void(const std::string &)>
-      Print; // where finished lines go, in order
+  std::function<void(const std::string&)> Print;  // where finished lines go, in order
   unsigned MaxJobs = 0;
   uint64_t ByteWindow = 0;
 
   std::mutex Mutex;
-  std::condition_variable
-      WorkReady; // a job may have become runnable, or the pool stops
-  std::condition_variable JobDone; // a job finished or bytes were freed
-  std::deque<std::unique_ptr<TPoolJob>> Jobs; // unprinted, in submission order
+  std::condition_variable WorkReady;  // a job may have become runnable, or the pool stops
+  std::condition_variable JobDone;    // a job finished or bytes were freed
+  std::deque<std::unique_ptr<TPoolJob>> Jobs;  // unprinted, in submission order
   uint64_t HeldBytes = 0;
   bool Stopping = false;
   std::vector<std::thread> Threads;
 
   TOrderedPool() = default;
-  TOrderedPool(const TOrderedPool &) = delete;
-  TOrderedPool &operator=(const TOrderedPool &) = delete;
-  ~TOrderedPool(); // finishes and prints every job, then joins the workers
+  TOrderedPool(const TOrderedPool&) = delete;
+  TOrderedPool& operator=(const TOrderedPool&) = delete;
+  ~TOrderedPool();  // finishes and prints every job, then joins the workers
 };
 
-// Starts up to `threads` workers and returns how many the system let start;
-// with none, the pool must not be used. `print` receives every line, on the
-// main thread.
-unsigned StartPool(TOrderedPool &pool, unsigned threads, uint64_t byteWindow,
-                   std::function<void(const std::string &)> print);
+// Starts up to `threads` workers and returns how many the system let start; with none, the
+// pool must not be used. `print` receives every line, on the main thread.
+unsigned StartPool(TOrderedPool& pool, unsigned threads, uint64_t byteWindow,
+                   std::function<void(const std::string&)> print);
 
-// Queues `work`; waits first, printing what is finished, while the pool holds
-// its most unprinted jobs.
-void SubmitJob(TOrderedPool &pool, const std::string &key, TPoolWork work);
+// Queues `work`; waits first, printing what is finished, while the pool holds its most
+// unprinted jobs.
+void SubmitJob(TOrderedPool& pool, const std::string& key, TPoolWork work);
 
-// Queues a line of the main thread's own, printed after every line submitted
-// before it.
-void SubmitLine(TOrderedPool &pool, const std::string &line);
+// Queues a line of the main thread's own, printed after every line submitted before it.
+void SubmitLine(TOrderedPool& pool, const std::string& line);
 
-// Waits, printing what is finished, until `bytes` fit into the byte window,
-// then holds them until FreePoolBytes.
-void AdmitPoolBytes(TOrderedPool &pool, uint64_t bytes);
+// Waits, printing what is finished, until `bytes` fit into the byte window, then holds them
+// until FreePoolBytes.
+void AdmitPoolBytes(TOrderedPool& pool, uint64_t bytes);
 
 // Gives back bytes of an admission; any thread may call it.
-void FreePoolBytes(TOrderedPool &pool, uint64_t bytes);
+void FreePoolBytes(TOrderedPool& pool, uint64_t bytes);
 
 // Waits until every job submitted so far is finished, and prints all lines.
-void DrainPool(TOrderedPool &pool);
+void DrainPool(TOrderedPool& pool);

@@ -12,6 +12,7 @@ set(LIRRUP_UNIT_TESTS
 set(LIRRUP_E2E_TESTS
   lirrup_e2e_sox_test.cc
   lirrup_e2e_stream_test.cc
+  lirrup_e2e_threads_test.cc
   lirrup_e2e_tracks_test.cc
 )
 

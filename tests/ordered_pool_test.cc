@@ -1,10 +1,11 @@
-// The ordered pool: lines in submission order whatever order the jobs finish
-// in, bounded unprinted jobs and held bytes, one job at a time per worker
-// index, and jobs of one key in submission order, never two at once.
+// The ordered pool: lines in submission order whatever order the jobs finish in, bounded
+// unprinted jobs and held bytes, one job at a time per worker index, and jobs of one key in
+// submission order, never two at once.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,29 +21,29 @@ void Pause(int microseconds) {
 }
 
 // Polls `done` for up to a few seconds.
-template <typename TDone> bool Eventually(TDone done) {
-  for (int i = 0; i < 4000 && !done(); ++i)
-    Pause(1000);
+template <typename TDone>
+bool Eventually(TDone done) {
+  for (int i = 0; i < 4000 && !done(); ++i) Pause(1000);
   return done();
 }
 
-} // namespace
+void Ignore(const std::string&) {}
+
+}  // namespace
 
 TEST(OrderedPool, PrintsLinesInSubmissionOrder) {
   std::vector<std::string> printed;
   std::vector<std::string> expected;
   {
     TOrderedPool pool;
-    ASSERT_EQ(
-        StartPool(pool, 4, 0,
-                  [&](const std::string &line) { printed.push_back(line); }),
-        4u);
+    ASSERT_EQ(StartPool(pool, 4, 0, [&](const std::string& line) { printed.push_back(line); }),
+              4u);
     for (int i = 0; i < 200; ++i) {
       std::string own = "main " + std::to_string(i);
       SubmitLine(pool, own);
       expected.push_back(own);
       // Later jobs are often quicker than earlier ones.
-      SubmitJob(pool, "", [i](unsigned, std::vector<std::string> &lines) {
+      SubmitJob(pool, "", [i](unsigned, std::vector<std::string>& lines) {
         Pause((200 - i) % 7 * 50);
         lines.push_back("job " + std::to_string(i));
         lines.push_back("  more of job " + std::to_string(i));
@@ -51,11 +52,10 @@ TEST(OrderedPool, PrintsLinesInSubmissionOrder) {
       expected.push_back("  more of job " + std::to_string(i));
       if (i == 100) {
         DrainPool(pool);
-        EXPECT_EQ(printed,
-                  expected); // a drain prints everything submitted before it
+        EXPECT_EQ(printed, expected);  // a drain prints everything submitted before it
       }
     }
-  } // the pool's end prints the rest
+  }  // the pool's end prints the rest
   EXPECT_EQ(printed, expected);
 }
 
@@ -64,16 +64,13 @@ TEST(OrderedPool, HoldsAtMostFourUnprintedJobsPerWorker) {
   std::atomic<int> submitted{0};
   std::vector<std::string> printed;
   TOrderedPool pool;
-  ASSERT_EQ(
-      StartPool(pool, 2, 0,
-                [&](const std::string &line) { printed.push_back(line); }),
-      2u);
+  ASSERT_EQ(StartPool(pool, 2, 0, [&](const std::string& line) { printed.push_back(line); }),
+            2u);
   // The submitting thread is the pool's main thread here; the test watches it.
   std::thread main([&] {
     for (int i = 0; i < 20; ++i) {
-      SubmitJob(pool, "", [&, i](unsigned, std::vector<std::string> &lines) {
-        while (!release)
-          Pause(100);
+      SubmitJob(pool, "", [&, i](unsigned, std::vector<std::string>& lines) {
+        while (!release) Pause(100);
         lines.push_back(std::to_string(i));
       });
       ++submitted;
@@ -82,19 +79,18 @@ TEST(OrderedPool, HoldsAtMostFourUnprintedJobsPerWorker) {
   });
   ASSERT_TRUE(Eventually([&] { return submitted == 8; }));
   Pause(20000);
-  EXPECT_EQ(submitted, 8); // the ninth waits for the first to be printed
+  EXPECT_EQ(submitted, 8);  // the ninth waits for the first to be printed
   release = true;
   main.join();
   EXPECT_EQ(submitted, 20);
   ASSERT_EQ(printed.size(), 20u);
-  for (int i = 0; i < 20; ++i)
-    EXPECT_EQ(printed[i], std::to_string(i));
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(printed[i], std::to_string(i));
 }
 
 TEST(OrderedPool, AdmitsBytesWithinTheWindow) {
   TOrderedPool pool;
-  ASSERT_EQ(StartPool(pool, 2, 100, [](const std::string &) {}), 2u);
-  AdmitPoolBytes(pool, 1000); // alone, more than the window passes
+  ASSERT_EQ(StartPool(pool, 2, 100, Ignore), 2u);
+  AdmitPoolBytes(pool, 1000);  // alone, more than the window passes
   std::atomic<int> admitted{0};
   std::thread main([&] {
     AdmitPoolBytes(pool, 60);
@@ -106,10 +102,10 @@ TEST(OrderedPool, AdmitsBytesWithinTheWindow) {
   });
   Pause(20000);
   EXPECT_EQ(admitted, 0);
-  FreePoolBytes(pool, 1000); // from another thread than the one admitting
+  FreePoolBytes(pool, 1000);  // from another thread than the one admitting
   ASSERT_TRUE(Eventually([&] { return admitted == 2; }));
   Pause(20000);
-  EXPECT_EQ(admitted, 2); // 60 + 40 fill the window
+  EXPECT_EQ(admitted, 2);  // 60 + 40 fill the window
   FreePoolBytes(pool, 40);
   main.join();
   EXPECT_EQ(admitted, 3);
@@ -121,16 +117,14 @@ TEST(OrderedPool, RunsOneJobAtATimePerWorkerIndex) {
   std::atomic<bool> outOfRange{false}, shared{false};
   {
     TOrderedPool pool;
-    ASSERT_EQ(StartPool(pool, kThreads, 0, [](const std::string &) {}),
-              kThreads);
+    ASSERT_EQ(StartPool(pool, kThreads, 0, Ignore), kThreads);
     for (int i = 0; i < 300; ++i)
-      SubmitJob(pool, "", [&](unsigned worker, std::vector<std::string> &) {
+      SubmitJob(pool, "", [&](unsigned worker, std::vector<std::string>&) {
         if (worker >= kThreads) {
           outOfRange = true;
           return;
         }
-        if (++busy[worker] != 1)
-          shared = true;
+        if (++busy[worker] != 1) shared = true;
         Pause(20);
         --busy[worker];
       });
@@ -146,22 +140,18 @@ TEST(OrderedPool, WorkOnTheSameKeyWaitsForTheOneBefore) {
   std::atomic<bool> overlapped{false}, met{false};
   {
     TOrderedPool pool;
-    ASSERT_EQ(StartPool(pool, 4, 0, [](const std::string &) {}), 4u);
-    // Two jobs of different keys run at the same time: each waits for the
-    // other.
-    for (const char *key : {"B", "C"})
-      SubmitJob(pool, key, [&](unsigned, std::vector<std::string> &) {
+    ASSERT_EQ(StartPool(pool, 4, 0, Ignore), 4u);
+    // Two jobs of different keys run at the same time: each waits for the other.
+    for (const char* key : {"B", "C"})
+      SubmitJob(pool, key, [&](unsigned, std::vector<std::string>&) {
         ++arrived;
-        if (Eventually([&] { return arrived == 2; }))
-          met = true;
+        if (Eventually([&] { return arrived == 2; })) met = true;
       });
     for (int i = 0; i < 120; ++i) {
       std::string key = i % 3 == 0 ? "A" : "other " + std::to_string(i);
-      SubmitJob(pool, key, [&, i, key](unsigned, std::vector<std::string> &) {
-        if (key != "A")
-          return;
-        if (++runningA != 1)
-          overlapped = true;
+      SubmitJob(pool, key, [&, i, key](unsigned, std::vector<std::string>&) {
+        if (key != "A") return;
+        if (++runningA != 1) overlapped = true;
         {
           std::lock_guard<std::mutex> lock(mutex);
           orderOfA.push_back(i);
@@ -174,22 +164,36 @@ TEST(OrderedPool, WorkOnTheSameKeyWaitsForTheOneBefore) {
   EXPECT_TRUE(met);
   EXPECT_FALSE(overlapped);
   ASSERT_EQ(orderOfA.size(), 40u);
-  for (size_t k = 0; k < orderOfA.size(); ++k)
-    EXPECT_EQ(orderOfA[k], static_cast<int>(3 * k));
+  for (size_t k = 0; k < orderOfA.size(); ++k) EXPECT_EQ(orderOfA[k], static_cast<int>(3 * k));
+}
+
+TEST(OrderedPool, FreesBytesHeldByWhatAJobCaptured) {
+  // What a job captured is released by the worker that ran it, which may hand bytes back to
+  // the pool from there, as a stream's data shared by its tracks does.
+  TOrderedPool pool;
+  ASSERT_EQ(StartPool(pool, 2, 10, Ignore), 2u);
+  AdmitPoolBytes(pool, 10);
+  auto held = std::shared_ptr<int>(new int(0), [&](int* value) {
+    FreePoolBytes(pool, 10);
+    delete value;
+  });
+  SubmitJob(pool, "", [held](unsigned, std::vector<std::string>&) {});
+  held.reset();
+  AdmitPoolBytes(pool, 10);  // waits for the job's capture to go
+  DrainPool(pool);
 }
 
 TEST(ThreadCount, TakesAWholeNumberElseTheCoresUpToSixteen) {
   const struct {
-    const char *Value;
+    const char* Value;
     unsigned Cores, Expected;
   } cases[] = {
-      {nullptr, 8, 8},   {nullptr, 1, 1}, {nullptr, 0, 1},
-      {nullptr, 40, 16}, {"", 8, 8},      {"1", 8, 1},
-      {"3", 1, 3},       {"64", 8, 64},   {"65", 8, 8},
-      {"0", 8, 8},       {"007", 8, 8},   {"-2", 8, 8},
-      {"4x", 8, 8},      {" 4", 8, 8},    {"99999999999999999999", 8, 8},
+      {nullptr, 8, 8}, {nullptr, 1, 1}, {nullptr, 0, 1}, {nullptr, 40, 16}, {"", 8, 8},
+      {"1", 8, 1},     {"3", 1, 3},     {"64", 8, 64},   {"65", 8, 8},      {"0", 8, 8},
+      {"007", 8, 8},   {"-2", 8, 8},    {"4x", 8, 8},    {" 4", 8, 8},
+      {"99999999999999999999", 8, 8},
   };
-  for (const auto &c : cases)
+  for (const auto& c : cases)
     EXPECT_EQ(ThreadCount(c.Value, c.Cores), c.Expected)
         << (c.Value ? c.Value : "(unset)") << " on " << c.Cores << " cores";
 }

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -40,4 +42,30 @@ TInTempDir::TInTempDir() : Previous(fs::current_path().string()) {
 TInTempDir::~TInTempDir() {
   std::error_code error;
   fs::current_path(Previous, error);
+}
+
+std::map<std::string, std::string> ContentsOf(const TTempDir& dir) {
+  std::map<std::string, std::string> contents;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.Path)) {
+    std::string relative = fs::relative(entry.path(), dir.Path).generic_string();
+    if (entry.is_directory()) {
+      contents[relative] = "(directory)";
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      contents[relative].assign(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return contents;
+}
+
+std::vector<std::string> DifferingPaths(const TTempDir& a, const TTempDir& b) {
+  std::map<std::string, std::string> inA = ContentsOf(a), inB = ContentsOf(b);
+  std::vector<std::string> differing;
+  for (const auto& [path, content] : inA) {
+    auto other = inB.find(path);
+    if (other == inB.end() || other->second != content) differing.push_back(path);
+  }
+  for (const auto& [path, content] : inB)
+    if (!inA.count(path)) differing.push_back(path);
+  return differing;
 }

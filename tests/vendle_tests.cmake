@@ -26,6 +26,7 @@ set(VENDLE_E2E_TESTS
   vendle_e2e_names_test.cc
   vendle_e2e_archive_test.cc
   vendle_e2e_output_test.cc
+  vendle_e2e_threads_test.cc
   vendle_e2e_support.cc
 )
 

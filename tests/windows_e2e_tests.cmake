@@ -13,10 +13,10 @@ set(VENDLE_EXPECTED_BANNER "Vendle ${PROJECT_VERSION} (${BUILD_TAG})")
 # The device tests need a wine prefix of their own (wine_prefix.h), which only these
 # builds have; the banner of /info comes from the version resource of Vendle.exe.
 target_sources(test_support PRIVATE wine_prefix.cc)
-add_test_program(vendle_tests vendle_core SOURCES ${VENDLE_E2E_TESTS}
+add_test_program(vendle_tests vendle_core THREADS VENDLE_THREADS SOURCES ${VENDLE_E2E_TESTS}
                  vendle_e2e_version_resource_test.cc vendle_e2e_windows_devices_test.cc)
 add_test_program(vendle_fault_tests vendle_core LABEL faults SOURCES ${VENDLE_FAULT_TESTS})
-add_test_program(lirrup_tests lirrup_core SOURCES ${LIRRUP_E2E_TESTS}
+add_test_program(lirrup_tests lirrup_core THREADS LIRRUP_THREADS SOURCES ${LIRRUP_E2E_TESTS}
                  lirrup_e2e_windows_devices_test.cc)
 add_test_program(lirrup_fault_tests lirrup_core LABEL faults SOURCES ${LIRRUP_FAULT_TESTS})
 target_compile_definitions(vendle_tests PRIVATE

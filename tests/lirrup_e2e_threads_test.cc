@@ -1,0 +1,72 @@
+// Tracks written by worker threads: the console lines and the WAV files are exactly those of
+// the sequential run, over many streams whose outcome depends on their order (one track
+// name in two streams or twice in one, the later one winning, and in two cases) and among
+// which are streams and tracks that fail.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "adpcm_encoder.h"
+#include "byte_writer.h"
+#include "run_tool.h"
+#include "rws_writer.h"
+#include "temp_dir.h"
+#include "test_signal.h"
+#include "under_test.h"
+
+namespace {
+
+TRwsTrack Track(const std::string& name, uint8_t channels, double seconds, double from) {
+  TRwsTrack track;
+  track.Name = name;
+  track.Channels = channels;
+  track.ClusterDataSize = 36 * channels * 20;
+  track.Data = EncodeAdpcmBlocks(SineSweep(22050, seconds, from, 4000, 0.6, channels), channels);
+  return track;
+}
+
+// Stream files S00.RWS to S19.RWS.
+void WriteStreams(const TTempDir& dir) {
+  for (int s = 0; s < 20; ++s) {
+    TRwsStream stream;
+    std::string own = "s" + std::to_string(s) + "_";
+    stream.Tracks.push_back(Track(own + "a", 1 + s % 2, 0.05 + s % 4 * 0.2, 100 + s));
+    // Names written twice, the slow track first: the later, quick one must win.
+    if (s == 3 || s == 4) stream.Tracks.push_back(Track("shared", 2, s == 3 ? 8 : 0.05, 200));
+    if (s == 12 || s == 13)
+      stream.Tracks.push_back(Track(s == 12 ? "Loud" : "LOUD", 1, s == 12 ? 8 : 0.05, 300));
+    if (s == 15) {
+      stream.Tracks.push_back(Track("twice", 2, 8, 400));
+      stream.Tracks.push_back(Track("twice", 1, 0.05, 500));
+    }
+    if (s == 7) stream.Tracks.push_back(Track(own + "none", 0, 0.01, 1));
+    std::string file = RwsFile(stream);
+    if (s == 11) file = file.substr(0, file.size() - 40);  // data chunk cut short
+    char name[16];
+    snprintf(name, sizeof name, "S%02d.RWS", s);
+    ASSERT_TRUE(WriteFileBytes(dir / name, file));
+  }
+}
+
+}  // namespace
+
+TEST(LirrupThreads, WorkersGiveTheSequentialRunsOutputAndFiles) {
+  TTempDir sequentialDir;
+  WriteStreams(sequentialDir);
+  TRunResult sequential = RunTool(LIRRUP_UNDER_TEST, {"*.RWS"}, sequentialDir.Path,
+                                  "LIRRUP_THREADS=1");
+  EXPECT_EQ(sequential.ExitStatus, 0);
+  EXPECT_NE(sequential.Output.find("  invalid audio data"), std::string::npos);
+  EXPECT_NE(sequential.Output.find("      unsupported track format"), std::string::npos);
+
+  for (const char* threads : {"2", "8", "16"}) {
+    TTempDir dir;
+    WriteStreams(dir);
+    TRunResult run =
+        RunTool(LIRRUP_UNDER_TEST, {"*.RWS"}, dir.Path, std::string("LIRRUP_THREADS=") + threads);
+    EXPECT_EQ(run.ExitStatus, 0);
+    EXPECT_EQ(Lines(run.Output), Lines(sequential.Output)) << threads << " threads";
+    EXPECT_EQ(DifferingPaths(dir, sequentialDir), std::vector<std::string>{}) << threads << " threads";
+  }
+}

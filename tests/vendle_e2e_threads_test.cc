@@ -1,0 +1,112 @@
+// Entries written by worker threads: the console lines, the files, their bytes and the
+// directories made are exactly those of the sequential run, for an archive whose outcome
+// depends on the order of its entries (one name written several times, a file where a
+// later entry needs a directory and the other way round, names in two cases) and that
+// holds every kind of failing entry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "byte_writer.h"
+#include "pak_writer.h"
+#include "temp_dir.h"
+#include "vendle_e2e_support.h"
+
+namespace {
+
+std::string Content(size_t i) {
+  std::string text;
+  // Sizes from a few bytes to some hundred KiB, so that workers finish out of order.
+  size_t lines = i % 11 == 0 ? 3000 : i % 5 * 40 + 1;
+  for (size_t k = 0; k < lines; ++k)
+    text += "entry " + std::to_string(i) + " line " + std::to_string(k * 7919 % 10007) + "\n";
+  return text;
+}
+
+// Far more work than the entry right after it, which a worker would finish first.
+std::string Slow(const std::string& what) {
+  std::string text;
+  for (int k = 0; k < 40000; ++k) text += what + " " + std::to_string(k * 7919 % 10007) + "\n";
+  return text;
+}
+
+std::vector<TPakEntry> OrderDependentEntries(std::string& names) {
+  std::vector<TPakEntry> entries;
+  auto add = [&](const std::string& name, const std::string& content, bool compressed) {
+    entries.push_back(PakEntry(name, content, compressed));
+    names += name + "\n";
+  };
+  for (size_t i = 0; i < 240; ++i) {
+    std::string dir = "dir" + std::to_string(i % 7) + "/sub" + std::to_string(i % 3) + "/";
+    add(dir + "file" + std::to_string(i) + ".txt", Content(i), i % 2 == 0);
+    // Pairs whose outcome depends on their order, the slow one first.
+    if (i % 40 == 5) {
+      add("same.txt", Slow("overwritten"), true);
+      add("same.txt", "version " + std::to_string(i), false);
+    }
+    if (i == 60) {
+      add("clash", Slow("a file where the next entry wants a directory"), true);
+      add("clash/inner.txt", "cannot be written", false);
+    }
+    if (i == 90) {
+      add("deep/x/y.txt", Slow("makes deep/x"), true);
+      add("deep/x", "cannot be a file", false);
+    }
+    if (i == 120) {
+      add("Case/Name.txt", Slow("first spelling"), true);
+      add("CASE/NAME.TXT", "second spelling", false);
+    }
+    if (i == 150) add("../outside.txt", "unsafe", false);
+  }
+  TPakEntry damaged = PakEntry("damaged.bin", Content(3), true);
+  damaged.Stored = ZlibCompress(Content(3)).substr(0, 60);
+  entries.insert(entries.begin() + 100, damaged);
+  names += "damaged.bin\n";
+  TPakEntry pastEnd = PakEntry("past/end.bin", "never read", false);
+  pastEnd.Offset = 0x7FFFFFF0;
+  entries.insert(entries.begin() + 30, pastEnd);
+  names += "past/end.bin\n";
+  entries.insert(entries.begin() + 200, PakEntry("not in the name file", "generated", true));
+  return entries;
+}
+
+}  // namespace
+
+TEST(VendleThreads, WorkersGiveTheSequentialRunsOutputAndFiles) {
+  std::string names;
+  std::string archive = BuildPak(OrderDependentEntries(names));
+  std::vector<std::string> args = {"DATA.PAK", "/names=names.txt"};
+
+  TTempDir sequentialDir;
+  ASSERT_TRUE(WriteFileBytes(sequentialDir / "DATA.PAK", archive));
+  ASSERT_TRUE(WriteFileBytes(sequentialDir / "names.txt", names));
+  std::vector<std::string> sequential = RunVendle(sequentialDir.Path, args, "VENDLE_THREADS=1");
+  // The archive holds what it is meant to: every failure of an entry shows.
+  for (const char* message : {"    unsafe output name", "    read error", "    decompression error",
+                              "    error opening output file"})
+    EXPECT_NE(std::find(sequential.begin(), sequential.end(), message), sequential.end())
+        << message;
+
+  for (const char* threads : {"2", "8", "16"}) {
+    TTempDir dir;
+    ASSERT_TRUE(WriteFileBytes(dir / "DATA.PAK", archive));
+    ASSERT_TRUE(WriteFileBytes(dir / "names.txt", names));
+    EXPECT_EQ(RunVendle(dir.Path, args, std::string("VENDLE_THREADS=") + threads), sequential)
+        << threads << " threads";
+    EXPECT_EQ(DifferingPaths(dir, sequentialDir), std::vector<std::string>{})
+        << threads << " threads";
+  }
+}
+
+TEST(VendleThreads, WorkersListWhatTheSequentialRunLists) {
+  std::string names;
+  TTempDir dir;
+  ASSERT_TRUE(WriteFileBytes(dir / "DATA.PAK", BuildPak(OrderDependentEntries(names))));
+  ASSERT_TRUE(WriteFileBytes(dir / "names.txt", names));
+  std::vector<std::string> args = {"DATA.PAK", "/names=names.txt", "/list"};
+  std::vector<std::string> sequential = RunVendle(dir.Path, args, "VENDLE_THREADS=1");
+  EXPECT_EQ(RunVendle(dir.Path, args, "VENDLE_THREADS=8"), sequential);
+  EXPECT_EQ(TreeOf(dir), (std::vector<std::string>{"DATA.PAK", "names.txt"}));
+}
