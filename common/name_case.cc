@@ -17,10 +17,10 @@ static uint32_t UpperCodePoint(uint32_t codePoint) {
   return CodePointOfWindows1252(static_cast<unsigned char>(kUpper[byte]));
 }
 
-// Calls `emit` with each upper-cased character of `name`, in order.
+// Calls `emit` with each upper-cased character of `name` from byte `start` on, in order.
 template <typename TEmit>
-static void ForEachUpperCharacter(const std::string& name, TEmit emit) {
-  for (size_t i = 0; i < name.size();) {
+static void ForEachUpperCharacter(const std::string& name, size_t start, TEmit emit) {
+  for (size_t i = start; i < name.size();) {
     uint32_t codePoint;
     size_t length = DecodeUtf8(name.data() + i, name.size() - i, codePoint);
     if (length == 0) {
@@ -34,9 +34,14 @@ static void ForEachUpperCharacter(const std::string& name, TEmit emit) {
 }
 
 std::string UpperCaseUtf8(const std::string& name) {
-  std::string upper;
-  upper.reserve(name.size());
-  ForEachUpperCharacter(name, [&upper](uint32_t c) {
+  // ASCII, what nearly every name is, casts in place; the rest is decoded.
+  std::string upper = name;
+  size_t ascii = 0;
+  for (; ascii < upper.size() && static_cast<unsigned char>(upper[ascii]) < 0x80; ++ascii)
+    if (upper[ascii] >= 'a' && upper[ascii] <= 'z') upper[ascii] = static_cast<char>(upper[ascii] - 0x20);
+  if (ascii == upper.size()) return upper;
+  upper.resize(ascii);
+  ForEachUpperCharacter(name, ascii, [&upper](uint32_t c) {
     if (c >= kStrayByte)
       upper += static_cast<char>(c - kStrayByte);
     else
@@ -48,6 +53,6 @@ std::string UpperCaseUtf8(const std::string& name) {
 std::vector<uint32_t> UpperCaseCharacters(const std::string& name) {
   std::vector<uint32_t> characters;
   characters.reserve(name.size());
-  ForEachUpperCharacter(name, [&characters](uint32_t c) { characters.push_back(c); });
+  ForEachUpperCharacter(name, 0, [&characters](uint32_t c) { characters.push_back(c); });
   return characters;
 }

@@ -6,18 +6,26 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-// The names of one directory, as spelled and by upper-cased form.
+struct TDirectoryNames;
+
+// One name in a directory, with the names of the directory it is, once known.
+struct TKnownName {
+  std::string Spelling;
+  std::unique_ptr<TDirectoryNames> Names;
+};
+
+// The names of one directory, by upper-cased form. Of names that differ only in case, as a
+// case-sensitive file system allows, the first in byte order stands for the others.
 struct TDirectoryNames {
-  std::unordered_set<std::string> Spelled;
-  // Upper-cased form -> the spelling that stands for it: of names listed together, the
-  // first in byte order; otherwise the first one known.
-  std::unordered_map<std::string, std::string> ByUpperCase;
+  bool Listed = false;  // holds every name: listed, or made empty by the run
+  std::unordered_map<std::string, TKnownName> ByUpperCase;
+  std::vector<TKnownName> OtherSpellings;  // the others, rare: searched one by one
 };
 
 enum TMakeResult {
@@ -37,8 +45,11 @@ struct TPathResolver {
   // Makes one directory.
   std::function<TMakeResult(const std::string& directory)> MakeDirectory;
 
-  std::mutex Lock;
-  std::unordered_map<std::string, TDirectoryNames> Directories;  // by resolved prefix
+  std::mutex Lock{};
+  // A tree of directories for each start a path can have: "" for a relative path, "/" for
+  // an absolute one, and a prefix ending in ".", ".." or an empty component, below which
+  // names are resolved afresh.
+  std::unordered_map<std::string, std::unique_ptr<TDirectoryNames>> Roots{};
 };
 
 enum TResolvePurpose {

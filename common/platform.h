@@ -111,6 +111,12 @@ bool SeekTo(TFile& file, uint64_t offset);
 // Writes all `count` bytes or fails.
 bool WriteBytes(TFile& file, const void* buffer, size_t count);
 
+// Forgets what the run has learnt of the directories it resolved names in (POSIX keeps
+// their listings for the whole run). For a process that does the tools' work more than
+// once while its files change or its current directory moves, such as a fuzz target or a
+// test; the tools themselves never need it.
+void ForgetDirectoryListings();
+
 // Creates `directory` and every missing directory above it. Failures are not reported:
 // opening a file inside it is what fails then.
 void CreateDirectoryChain(const std::string& directory);

@@ -1,5 +1,6 @@
 // The platform layer on POSIX: descriptors, a directory listing matched against the mask,
-// Windows-1252 casing by table, and the version record compiled into the running program.
+// paths resolved case-insensitively as Windows resolves them, Windows-1252 casing by table,
+// and the version record compiled into the running program.
 #include "platform.h"
 
 #include <dirent.h>
@@ -13,6 +14,8 @@
 #include <climits>
 #include <cstring>
 
+#include "name_case.h"
+#include "path_resolver.h"
 #include "text_encoding.h"
 #include "wildcard.h"
 
@@ -41,29 +44,72 @@ static bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::vector<TFoundFile> FindFiles(const std::string& mask) {
-  size_t prefixLength = DirectoryPrefixLength(mask);
-  std::string directory = NativePath(mask.substr(0, prefixLength));
-  std::string pattern = mask.substr(prefixLength);
-  std::vector<std::string> names;
+// The names in `directory` ("" for the current one), each with whether the listing knows it
+// to be a regular file.
+static bool ListDirectory(const std::string& directory,
+                          std::vector<std::pair<std::string, bool>>& entries) {
   DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-  if (!listing) return {};
+  if (!listing) return false;
   while (dirent* entry = readdir(listing)) {
     std::string name = entry->d_name;
-    if (name == "." || name == ".." || !MatchesWildcard(pattern, name)) continue;
-    if (entry->d_type != DT_REG && !IsRegularFile(directory + name)) continue;
-    names.push_back(name);
+    if (name != "." && name != "..") entries.emplace_back(std::move(name), entry->d_type == DT_REG);
   }
   closedir(listing);
+  return true;
+}
+
+static TMakeResult MakeDirectory(const std::string& directory) {
+  if (mkdir(directory.c_str(), 0777) == 0) return mrMade;
+  // A directory that is there already, or one that cannot be made but exists (a mount
+  // point, a parent the process may not write), is used as it is.
+  struct stat info;
+  return stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? mrExisted : mrFailed;
+}
+
+static bool ListNames(const std::string& directory, std::vector<std::string>& names) {
+  std::vector<std::pair<std::string, bool>> entries;
+  if (!ListDirectory(directory, entries)) return false;
+  for (auto& entry : entries) names.push_back(std::move(entry.first));
+  return true;
+}
+
+// The run's one resolver: every path the tools open or create goes through it, so a name
+// reaches the file or directory of another case that is there already, or that the run
+// made.
+static TPathResolver& Resolver() {
+  static TPathResolver resolver{.ListDirectory = ListNames, .MakeDirectory = MakeDirectory};
+  return resolver;
+}
+
+void ForgetDirectoryListings() {
+  TPathResolver& resolver = Resolver();
+  std::lock_guard<std::mutex> hold(resolver.Lock);
+  resolver.Roots.clear();
+}
+
+static std::string Resolved(const std::string& path, TResolvePurpose purpose) {
+  return ResolvePath(Resolver(), path, purpose);
+}
+
+std::vector<TFoundFile> FindFiles(const std::string& mask) {
+  size_t prefixLength = DirectoryPrefixLength(mask);
+  std::string directory = Resolved(NativePath(mask.substr(0, prefixLength)), rpOpen);
+  std::string pattern = mask.substr(prefixLength);
+  std::vector<std::pair<std::string, bool>> entries;
+  if (!ListDirectory(directory, entries)) return {};
+  std::vector<std::string> allNames;
   // A directory listing has no order of its own; deliver the matches the way an NTFS
-  // search does, by upper-cased name, so that every run walks the same sequence.
+  // search does, by upper-cased name (code point order), so that every run walks the same
+  // sequence.
   std::vector<std::pair<std::string, std::string>> keyed;
-  keyed.reserve(names.size());
-  for (std::string& name : names) {
-    std::string key = name;
-    AnsiUpperCase(key);
-    keyed.emplace_back(std::move(key), std::move(name));
+  for (auto& [name, regular] : entries) {
+    allNames.push_back(name);
+    if (!MatchesWildcard(pattern, name)) continue;
+    if (!regular && !IsRegularFile(directory + name)) continue;
+    keyed.emplace_back(UpperCaseUtf8(name), name);
   }
+  // The walk opens its matches in this directory: the listing serves their resolution too.
+  NoteDirectoryListing(Resolver(), directory, allNames);
   std::sort(keyed.begin(), keyed.end());
   std::vector<TFoundFile> found;
   found.reserve(keyed.size());
@@ -82,15 +128,20 @@ bool GetFileIdentity(const TFile& file, TFileIdentity& identity) {
   return true;
 }
 
-bool GetPathIdentity(const std::string& path, TFileIdentity& identity) {
+static bool GetExactPathIdentity(const std::string& path, TFileIdentity& identity) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return false;
   identity = IdentityOf(info);
   return true;
 }
 
+bool GetPathIdentity(const std::string& path, TFileIdentity& identity) {
+  return GetExactPathIdentity(Resolved(path, rpOpen), identity);
+}
+
+// A found file's path is the exact name the search found: nothing to resolve.
 bool GetFoundFileIdentity(const TFoundFile& found, TFileIdentity& identity) {
-  return GetPathIdentity(found.Path, identity);
+  return GetExactPathIdentity(found.Path, identity);
 }
 
 // Opens with O_NONBLOCK, so that a FIFO without a writer (or without a reader, for an
@@ -110,7 +161,7 @@ static int OpenRegular(const std::string& path, int flags, struct stat& info) {
   return fd;
 }
 
-bool OpenInputFile(const std::string& path, TOpenMode, TFile& file) {
+static bool OpenExactInput(const std::string& path, TFile& file) {
   CloseFile(file);
   struct stat info;
   int fd = OpenRegular(path, O_RDONLY, info);
@@ -119,12 +170,17 @@ bool OpenInputFile(const std::string& path, TOpenMode, TFile& file) {
   return true;
 }
 
-bool OpenFoundFile(const TFoundFile& found, TOpenMode mode, TFile& file) {
-  return OpenInputFile(found.Path, mode, file);
+bool OpenInputFile(const std::string& path, TOpenMode, TFile& file) {
+  return OpenExactInput(Resolved(path, rpOpen), file);
 }
 
-bool OpenOutputFile(const std::string& path, TFile& file, const TProtectedFiles* protectedFiles) {
+bool OpenFoundFile(const TFoundFile& found, TOpenMode, TFile& file) {
+  return OpenExactInput(found.Path, file);
+}
+
+bool OpenOutputFile(const std::string& name, TFile& file, const TProtectedFiles* protectedFiles) {
   CloseFile(file);
+  std::string path = Resolved(name, rpCreateFile);
   struct stat info;
   // A file made by this very call is empty, regular and no input: nothing to check.
   int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_EXCL, info);
@@ -211,16 +267,7 @@ bool WriteBytes(TFile& file, const void* buffer, size_t count) {
 }
 
 void CreateDirectoryChain(const std::string& directory) {
-  std::string path = NativePath(directory);
-  for (size_t i = 1; i <= path.size(); ++i) {
-    if (i < path.size() && path[i] != '/') continue;
-    std::string part = path.substr(0, i);
-    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-      // A missing parent was not made; the rest cannot be made either.
-      struct stat info;
-      if (stat(part.c_str(), &info) != 0) return;
-    }
-  }
+  Resolved(NativePath(directory), rpCreateDirectories);
 }
 
 std::string SystemTextOfAnsi(const std::string& name) { return Utf8OfWindows1252(name); }

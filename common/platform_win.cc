@@ -266,6 +266,9 @@ void CreateDirectoryChain(const std::string& directory) {
 
 // The casing of the active ANSI code page; the calls take a length, so zero bytes inside
 // the string are converted like any other.
+// Windows resolves every name itself and keeps nothing of ours.
+void ForgetDirectoryListings() {}
+
 std::string SystemTextOfAnsi(const std::string& name) { return name; }
 
 void AnsiUpperCase(std::string& text) {

@@ -87,6 +87,10 @@ void AppendUtf8(std::string& text, uint32_t codePoint) {
 }
 
 std::string Utf8OfWindows1252(const std::string& ansi) {
+  // ASCII, what nearly every name is, reads the same in both.
+  size_t ascii = 0;
+  while (ascii < ansi.size() && static_cast<unsigned char>(ansi[ascii]) < 0x80) ++ascii;
+  if (ascii == ansi.size()) return ansi;
   std::string utf8;
   utf8.reserve(ansi.size());
   for (char c : ansi) AppendUtf8(utf8, CodePointOfWindows1252(static_cast<unsigned char>(c)));

@@ -17,6 +17,8 @@ static fs::path gPrevious;
 
 void EnterScratch() {
   gPrevious = fs::current_path();
+  // Each input is a run of its own in the emptied scratch directory.
+  ForgetDirectoryListings();
   if (!gRoot.empty()) {
     fs::current_path(gRoot / "a" / "b" / "work");
     return;

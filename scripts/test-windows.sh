@@ -2,9 +2,10 @@
 # The Windows stage of ./test. Cross-builds both tools and the unit tests of pure code
 # with MinGW-w64 into build/windows and runs those tests under wine; then builds the
 # end-to-end tests natively into build/wine-e2e and runs them against Vendle.exe and
-# Lirrup.exe through wine. Skipped, with the reason, when the cross compiler, the MinGW
-# zlib, the GoogleTest sources or wine are missing (.ci/run installs them); any failure
-# when they are present fails the stage.
+# Lirrup.exe through wine, and the native tools of that build against them on the same
+# inputs. Skipped, with the reason, when the cross compiler, the MinGW zlib, the GoogleTest
+# sources or wine are missing (.ci/run installs them); any failure when they are present
+# fails the stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -50,7 +51,7 @@ cmake -S . -B build/wine-e2e -DCMAKE_BUILD_TYPE=Debug -DWERROR=ON -DBUILD_TESTIN
   -DVENDLE_WITHOUT_VERSION_UNDER_TEST="wine '$exe/tests/VendleWithoutVersion.exe'" \
   -DLIRRUP_UNDER_TEST="wine '$exe/Lirrup/Lirrup.exe'" >/dev/null
 cmake --build build/wine-e2e -j"$jobs" --target vendle_tests vendle_fault_tests lirrup_tests \
-  lirrup_fault_tests
+  lirrup_fault_tests cross_system_tests
 ctest --test-dir build/wine-e2e/tests --output-on-failure -j"$jobs"
 
 echo "Windows stage took $(($(date +%s) - started)) s"

@@ -223,6 +223,36 @@ TEST(LirrupTracks, SecondTrackOfTheSameNameOverwritesTheFirst) {
   ExpectWav(dir / "Same.wav", 2, 44100, samples);
 }
 
+// Track names are Windows-1252: printed and written in the system's form (UTF-8 on POSIX),
+// and a name that differs from an existing file only in case writes into that file, as on
+// Windows.
+TEST(LirrupTracks, NamesFilesAsWindowsDoes) {
+  TTempDir dir;
+  ASSERT_TRUE(WriteFileBytes(dir / "theme.WAV", "an older file"));
+  TRwsStream stream;
+  stream.Tracks = {Track("Intro", 1, 22050, 36, MarkerBlocks(10, 1, 1)),
+                   Track("INTRO", 1, 22050, 36, MarkerBlocks(20, 1, 1)),
+                   Track("Caf\xE9 \x80", 1, 22050, 36, MarkerBlocks(30, 1, 1)),
+                   Track("Theme", 1, 22050, 36, MarkerBlocks(40, 1, 1))};
+  TRunResult run = Convert(dir, RwsFile(stream));
+  const std::string cafe = kUnderWindows ? "Caf\xE9 \x80" : "Caf\xC3\xA9 \xE2\x82\xAC";
+  EXPECT_EQ(Lines(run.Output),
+            StreamLines(4, {TrackLine("Intro", 22050, 1), TrackLine("INTRO", 22050, 1),
+                            TrackLine(cafe, 22050, 1), TrackLine("Theme", 22050, 1)}));
+  std::vector<std::string> written;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path))
+    written.push_back(entry.path().filename().string());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"Caf\xC3\xA9 \xE2\x82\xAC.wav", "Intro.wav",
+                                               "S.RWS", "theme.WAV"}));
+  std::vector<int16_t> samples;
+  AppendMarkers(samples, 20, 0, 1, 1);
+  ExpectWav(dir / "Intro.wav", 1, 22050, samples);
+  samples.clear();
+  AppendMarkers(samples, 40, 0, 1, 1);
+  ExpectWav(dir / "theme.WAV", 1, 22050, samples);
+}
+
 TEST(LirrupTracks, WritesEveryFileIntoTheCurrentDirectory) {
   TTempDir dir;
   fs::create_directory(dir / "work");

@@ -39,6 +39,29 @@ TEST(MaskWalk, WalksMatchesInUpperCasedNameOrder) {
             (Lines{".x.pak=.x.pak", "A.PAK=A.PAK", "b.pak=b.pak", "c.PAK=c.PAK"}));
 }
 
+// By code point of the upper-cased UTF-8 name, as NTFS orders names: É (U+00C9) and é
+// together, before Ÿ (U+0178) and € (U+20AC); a byte that is not UTF-8 sorts as itself.
+TEST(MaskWalk, WalksUtf8NamesInCodePointOrder) {
+  TInTempDir here;
+  for (const char* name : {"\xE2\x82\xAC.pak", "\xC3\xA9" "b.pak", "\xC3\x89" "a.pak",
+                           "\xC3\xBF.pak", "z.pak", "\xFF.pak"})
+    ASSERT_TRUE(WriteFileBytes(name, name));
+  EXPECT_EQ(Walk("*.PAK").Output,
+            (Lines{"z.pak", "\xC3\x89" "a.pak", "\xC3\xA9" "b.pak", "\xC3\xBF.pak",
+                   "\xE2\x82\xAC.pak", "\xFF.pak"}));
+}
+
+// The directory of the mask is found in whatever case it has; the header lines show it as
+// typed.
+TEST(MaskWalk, FindsTheDirectoryOfAnotherCase) {
+  TInTempDir here;
+  fs::create_directories("Data/SUB");
+  ASSERT_TRUE(WriteFileBytes("Data/SUB/X.PAK", "x"));
+  TWalk walk = Walk("DATA/sub/*.pak");
+  EXPECT_EQ(walk.Output, Lines{"DATA/sub/X.PAK"});
+  EXPECT_EQ(walk.Handled, Lines{"X.PAK=x"});
+}
+
 TEST(MaskWalk, MaskWithoutWildcardWalksThatFile) {
   TInTempDir here;
   ASSERT_TRUE(WriteFileBytes("ONE.PAK", "1"));

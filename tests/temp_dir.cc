@@ -6,6 +6,8 @@
 #include <iterator>
 #include <random>
 
+#include "platform.h"
+
 namespace fs = std::filesystem;
 
 TTempDir::TTempDir() {
@@ -35,13 +37,17 @@ TTempDir::~TTempDir() {
   fs::remove_all(Path, error);
 }
 
+// The code under test resolves relative names in the current directory, which moves
+// here: what it knew of the old one is forgotten.
 TInTempDir::TInTempDir() : Previous(fs::current_path().string()) {
   fs::current_path(Dir.Path);
+  ForgetDirectoryListings();
 }
 
 TInTempDir::~TInTempDir() {
   std::error_code error;
   fs::current_path(Previous, error);
+  ForgetDirectoryListings();
 }
 
 std::map<std::string, std::string> ContentsOf(const TTempDir& dir) {

@@ -1,5 +1,7 @@
-// How names reach the file system and the console: Windows-1252 names appear in the
-// system's form, and name files are read in every encoding an editor saves.
+// How names reach the file system and the console: directories and files of one name in
+// several spellings make one tree, the first spelling winning, as on Windows; Windows-1252
+// names appear in the system's form; name files are read in every encoding an editor
+// saves.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +25,44 @@ std::string Printed(const std::string& utf8, const std::string& ansi) {
 
 std::string Listed(const std::string& hashedName, const std::string& printed) {
   return "  " + HexOf(PakNameHash(hashedName)) + " " + printed;
+}
+
+TEST(VendleNameSpellings, MakesOneTreeOfNamesInSeveralSpellings) {
+  TTempDir dir;
+  ASSERT_TRUE(WriteFileBytes(dir / "Config.ini", "from an earlier version"));
+  const TLines names = {"Data/a.txt",          "DATA/Sub/b.txt",      "data/sub/C.txt",
+                        "LOCALIZATION/en.txt", "localization/fr.txt", "CONFIG.INI"};
+  std::vector<TPakEntry> entries;
+  std::string nameFile;
+  for (const std::string& name : names) {
+    entries.push_back(PakEntry(name, name, entries.size() % 2 == 1));
+    nameFile += name + "\n";
+  }
+  // The names hash apart (of lines that hash alike only the later is in the table): the
+  // spellings meet in the file system alone.
+  ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", BuildPak(entries)));
+  ASSERT_TRUE(WriteFileBytes(dir / "names.txt", nameFile));
+  TLines expected = {"A.PAK"};
+  for (const std::string& name : names) expected.push_back(Listed(name, name));
+  EXPECT_EQ(RunVendle(dir.Path, {"A.PAK", "/names=names.txt"}), expected);
+  EXPECT_EQ(TreeOf(dir), (TLines{"A.PAK", "Config.ini", "Data/", "Data/Sub/", "Data/Sub/C.txt",
+                                 "Data/Sub/b.txt", "Data/a.txt", "LOCALIZATION/",
+                                 "LOCALIZATION/en.txt", "LOCALIZATION/fr.txt", "names.txt"}));
+  EXPECT_EQ(ReadFileBytes(dir / "Config.ini"), "CONFIG.INI");
+}
+
+TEST(VendleNameSpellings, ReplacesAFileOfAnEarlierArchiveInAnotherSpelling) {
+  TTempDir dir;
+  ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", BuildPak({PakEntry("Config.ini", "first", false)})));
+  ASSERT_TRUE(WriteFileBytes(dir / "B.PAK", BuildPak({PakEntry("CONFIG.INI", "second", true)})));
+  // Both lines hash alike; the later spelling is the one in the table.
+  ASSERT_TRUE(WriteFileBytes(dir / "names.txt", "Config.ini\nCONFIG.INI\n"));
+  ASSERT_TRUE(WriteFileBytes(dir / "first.txt", "Config.ini\n"));
+  RunVendle(dir.Path, {"A.PAK", "/names=first.txt"});
+  EXPECT_EQ(RunVendle(dir.Path, {"B.PAK", "/names=names.txt"}),
+            (TLines{"B.PAK", Listed("CONFIG.INI", "CONFIG.INI")}));
+  EXPECT_EQ(TreeOf(dir), (TLines{"A.PAK", "B.PAK", "Config.ini", "first.txt", "names.txt"}));
+  EXPECT_EQ(ReadFileBytes(dir / "Config.ini"), "second");
 }
 
 // One name file in every encoding an editor saves gives the same names: the accented
@@ -77,6 +117,17 @@ TEST(VendleNameSpellings, SkipsUnicodeLinesThatWindows1252CannotHold) {
   ASSERT_TRUE(WriteFileBytes(dir / "names.txt", Utf16Of("a.txt\n\xD0\x96.txt\n", boLittleEndian)));
   EXPECT_EQ(RunVendle(dir.Path, {"A.PAK", "/names=names.txt"}),
             (TLines{"A.PAK", Listed("A.TXT", "a.txt")}));
+}
+
+TEST(VendleNameSpellings, FindsTheMaskDirectoryAndTheNameFileInAnotherCase) {
+  TTempDir dir;
+  fs::create_directories(dir / "DATA/Lists");
+  ASSERT_TRUE(WriteFileBytes(dir / "DATA/A.PAK", BuildPak({PakEntry("a.txt", "a", false)})));
+  ASSERT_TRUE(WriteFileBytes(dir / "DATA/Lists/names.txt", "a.txt\n"));
+  // The header line shows the directory as typed; the file is read from where it is.
+  EXPECT_EQ(RunVendle(dir.Path, {"data/*.pak", "/names=data/LISTS/NAMES.TXT"}),
+            (TLines{"data/A.PAK", Listed("a.txt", "a.txt")}));
+  EXPECT_EQ(ReadFileBytes(dir / "a.txt"), "a");
 }
 
 // Paths the system gives are used as it gives them, whatever their script: a mask and a

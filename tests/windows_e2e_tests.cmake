@@ -22,3 +22,12 @@ add_test_program(lirrup_fault_tests lirrup_core LABEL faults SOURCES ${LIRRUP_FA
 target_compile_definitions(vendle_tests PRIVATE
   "VENDLE_WITHOUT_VERSION_UNDER_TEST=\"${VENDLE_WITHOUT_VERSION_UNDER_TEST}\""
   "EXPECTED_BANNER=\"${VENDLE_EXPECTED_BANNER}\"")
+
+# Both builds on the same inputs: the native tools of this build against the Windows build
+# through wine, trees and console texts compared.
+add_executable(cross_system_tests cross_system_test.cc)
+target_link_libraries(cross_system_tests PRIVATE common test_support)
+target_compile_definitions(cross_system_tests PRIVATE
+  "VENDLE_NATIVE=\"$<TARGET_FILE:Vendle>\"" "LIRRUP_NATIVE=\"$<TARGET_FILE:Lirrup>\"")
+add_dependencies(cross_system_tests Vendle Lirrup)
+gtest_discover_tests(cross_system_tests DISCOVERY_TIMEOUT 60)
