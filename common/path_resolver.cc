@@ -47,13 +47,13 @@ static void EnsureListed(TPathResolver& resolver, TDirectoryNames& directory,
 }
 
 static TDirectoryNames& RootAt(TPathResolver& resolver, const std::string& prefix) {
-  std::unique_ptr<TDirectoryNames>& root = resolver.Roots[prefix];
-  if (!root) root = std::make_unique<TDirectoryNames>();
+  TDirectoryNames*& root = resolver.Roots[prefix];
+  if (!root) root = &resolver.Directories.emplace_back();
   return *root;
 }
 
-static TDirectoryNames& NamesBelow(TKnownName& name) {
-  if (!name.Names) name.Names = std::make_unique<TDirectoryNames>();
+static TDirectoryNames& NamesBelow(TPathResolver& resolver, TKnownName& name) {
+  if (!name.Names) name.Names = &resolver.Directories.emplace_back();
   return *name.Names;
 }
 
@@ -87,7 +87,7 @@ static std::string Resolve(TPathResolver& resolver, const std::string& path,
         if (made == mrFailed) return resolved + path.substr(begin);
         known = &AddName(*directory, component, std::move(upper));
         // Made just now, so empty: it needs no listing.
-        if (made == mrMade) NamesBelow(*known).Listed = true;
+        if (made == mrMade) NamesBelow(resolver, *known).Listed = true;
       } else if (!known) {
         // Nothing is below a name that is not there: the rest stays as written.
         if (purpose == rpCreateFile && last) AddName(*directory, component, std::move(upper));
@@ -96,7 +96,7 @@ static std::string Resolve(TPathResolver& resolver, const std::string& path,
       }
       resolved += known->Spelling;
       // What a path names last may be a file: its names are made only to be listed.
-      if (!last || purpose == rpCreateDirectories) directory = &NamesBelow(*known);
+      if (!last || purpose == rpCreateDirectories) directory = &NamesBelow(resolver, *known);
     }
     if (last) break;
     resolved += '/';

@@ -5,8 +5,8 @@
 // another spelling reaches the same file.
 #pragma once
 
+#include <deque>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -17,7 +17,7 @@ struct TDirectoryNames;
 // One name in a directory, with the names of the directory it is, once known.
 struct TKnownName {
   std::string Spelling;
-  std::unique_ptr<TDirectoryNames> Names;
+  TDirectoryNames* Names = nullptr;  // held by the resolver
 };
 
 // The names of one directory, by upper-cased form. Of names that differ only in case, as a
@@ -49,7 +49,8 @@ struct TPathResolver {
   // A tree of directories for each start a path can have: "" for a relative path, "/" for
   // an absolute one, and a prefix ending in ".", ".." or an empty component, below which
   // names are resolved afresh.
-  std::unordered_map<std::string, std::unique_ptr<TDirectoryNames>> Roots{};
+  std::unordered_map<std::string, TDirectoryNames*> Roots{};
+  std::deque<TDirectoryNames> Directories{};  // every directory known, in the order met
 };
 
 enum TResolvePurpose {

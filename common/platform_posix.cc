@@ -85,6 +85,7 @@ void ForgetDirectoryListings() {
   TPathResolver& resolver = Resolver();
   std::lock_guard<std::mutex> hold(resolver.Lock);
   resolver.Roots.clear();
+  resolver.Directories.clear();
 }
 
 static std::string Resolved(const std::string& path, TResolvePurpose purpose) {
