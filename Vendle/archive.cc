@@ -22,6 +22,9 @@ static const uint64_t kHeaderSize = 8;
 static const uint64_t kDirEntrySize = 16;
 static const size_t kKeptBufferBytes = size_t{1} << 20;
 static const uint64_t kEntryByteWindow = uint64_t{64} << 20;
+// A job of consecutive entries ends once it holds this many bytes or entries.
+static const uint64_t kBatchBytes = uint64_t{256} << 10;
+static const size_t kBatchEntries = 32;
 
 // What handling one entry needs besides the entry itself, kept for the next one.
 struct TEntryWorker {
@@ -156,10 +159,40 @@ static void ExtractInOrder(TRunState& run, const TFile& archive, uint64_t archiv
   }
 }
 
+// Consecutive entries handed to one worker as one job: small entries are many, and each
+// job costs the pool a little.
+struct TEntryBatch {
+  std::vector<TDirEntry> Entries;
+  std::vector<std::string> Names;
+  std::vector<std::string> Keys;
+  uint64_t Bytes = 0;
+};
+
+static void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWorker>& workers,
+                        const TFile& archive, uint64_t archiveSize, TEntryBatch& batch) {
+  if (batch.Entries.empty()) return;
+  AdmitPoolBytes(pool, batch.Bytes);
+  std::vector<std::string> keys = std::move(batch.Keys);
+  SubmitJob(pool, std::move(keys),
+            [&run, &pool, &workers, &archive, archiveSize, batch = std::move(batch)](
+                unsigned w, std::vector<std::string>& lines) {
+              TEntryWorker& worker = workers[w];
+              for (size_t i = 0; i < batch.Entries.size(); ++i) {
+                lines.push_back(ListingLine(batch.Entries[i], batch.Names[i]));
+                ExtractEntry(run, worker, archive, archiveSize, batch.Entries[i],
+                             batch.Names[i], nullptr, 0, lines);
+                TrimBuffer(worker.Stored, kKeptBufferBytes);
+                TrimBuffer(worker.Inflated, kKeptBufferBytes);
+              }
+              FreePoolBytes(pool, batch.Bytes);
+            });
+  batch = {};
+}
+
 // The entries handed to the run's worker threads, their lines printed in directory order.
 // Entries of one output are written in directory order, so the later one wins; an entry
 // whose output needs the earlier ones written first waits for all of them. Entry buffers
-// of at most kEntryByteWindow bytes are in flight, or one entry's alone when it is larger.
+// of at most kEntryByteWindow bytes are in flight, or one batch's alone when it is larger.
 // Not for a run that generates names: how many of an entry's strings are kept depends on
 // the room the entries before it left. False when no worker could be started.
 static bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t archiveSize,
@@ -169,28 +202,26 @@ static bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t arch
   TOrderedPool pool;
   if (StartPool(pool, run.Threads, kEntryByteWindow, WriteLine) == 0) return false;
   TOutputsInFlight inFlight;
+  TEntryBatch batch;
   for (const TDirEntry& entry : entries) {
-    std::string name, keyName, path, key;
+    std::string name, keyName, path;
     if (!EntryName(run, entry, archiveName, unnamed, name, keyName)) continue;
     if (!run.Params.ListOnly && MakeOutputPath(keyName, path)) {
       if (!AddOutputInFlight(inFlight, path)) {
+        SubmitBatch(run, pool, workers, archive, archiveSize, batch);
         DrainPool(pool);
         inFlight = {};
         AddOutputInFlight(inFlight, path);
       }
-      key = OutputKey(path);
+      batch.Keys.push_back(OutputKey(path));
     }
-    uint64_t bytes = EntryBytes(entry, archiveSize);
-    AdmitPoolBytes(pool, bytes);
-    SubmitJob(pool, key, [&, entry, name, bytes](unsigned w, std::vector<std::string>& lines) {
-      TEntryWorker& worker = workers[w];
-      lines.push_back(ListingLine(entry, name));
-      ExtractEntry(run, worker, archive, archiveSize, entry, name, nullptr, 0, lines);
-      TrimBuffer(worker.Stored, kKeptBufferBytes);
-      TrimBuffer(worker.Inflated, kKeptBufferBytes);
-      FreePoolBytes(pool, bytes);
-    });
+    batch.Entries.push_back(entry);
+    batch.Names.push_back(name);
+    batch.Bytes += EntryBytes(entry, archiveSize);
+    if (batch.Bytes >= kBatchBytes || batch.Entries.size() >= kBatchEntries)
+      SubmitBatch(run, pool, workers, archive, archiveSize, batch);
   }
+  SubmitBatch(run, pool, workers, archive, archiveSize, batch);
   DrainPool(pool);
   return true;
 }

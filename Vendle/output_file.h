@@ -1,7 +1,7 @@
 // Creating an entry's output file together with the directories it lies in.
 #pragma once
 
-#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_set>
 
@@ -10,9 +10,10 @@
 // Every directory chain this run has attempted, made or not, so that an archive of
 // thousands of entries in a few directories does not walk each chain again; a chain that
 // could not be made is not attempted again either. Workers create files at the same time:
-// one that needs a chain another is making waits until it is made.
+// they look chains up side by side, and one that needs a chain another is making waits
+// until it is made.
 struct TAttemptedDirectories {
-  std::mutex Mutex;
+  std::shared_mutex Mutex;
   std::unordered_set<std::string> Chains;
 };
 

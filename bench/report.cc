@@ -206,33 +206,44 @@ int main(int argc, char** argv) {
 
   printf("\n| target | measured | limit | verdict |\n|---|---|---|---|\n");
   const TResults& t = results;
-  PrintTarget("game zlib: Vendle / bsdtar", Ratio(t, "game_zlib", "Vendle", "bsdtar -xf"), 0.9,
+  PrintTarget("game zlib: Vendle / bsdtar", Ratio(t, "game_zlib", "Vendle", "bsdtar -xf"), 0.15,
               true);
-  PrintTarget("game zlib: Vendle / unzip", Ratio(t, "game_zlib", "Vendle", "unzip -q"), 0.5,
+  PrintTarget("game zlib, both pinned to one core: Vendle / bsdtar",
+              Ratio(t, "game_zlib", "Vendle pinned", "bsdtar pinned"), 0.65, true);
+  PrintInfo("game zlib: Vendle 1 thread / bsdtar",
+            Ratio(t, "game_zlib", "Vendle 1 thread", "bsdtar -xf"));
+  PrintInfo("game zlib: Vendle / unzip", Ratio(t, "game_zlib", "Vendle", "unzip -q"));
+  PrintInfo("game zlib: Vendle 1 thread / raw inflate",
+            Ratio(t, "game_zlib", "Vendle 1 thread", "raw inflate"));
+  PrintTarget("game stored: Vendle / cp -r", Ratio(t, "game_stored", "Vendle", "cp -r"), 0.5,
               true);
-  PrintTarget("game zlib: Vendle / raw inflate",
-              Ratio(t, "game_zlib", "Vendle", "raw inflate"), 1.3, true);
-  PrintTarget("game stored: Vendle / cp -r", Ratio(t, "game_stored", "Vendle", "cp -r"), 1.1,
+  PrintInfo("game stored: Vendle 1 thread / cp -r",
+            Ratio(t, "game_stored", "Vendle 1 thread", "cp -r"));
+  PrintTarget("small stored: Vendle / tar", Ratio(t, "small_stored", "Vendle", "tar -xf"), 0.5,
               true);
-  PrintTarget("small stored: Vendle / tar", Ratio(t, "small_stored", "Vendle", "tar -xf"), 0.8,
-              true);
+  PrintInfo("small stored: Vendle 1 thread / tar",
+            Ratio(t, "small_stored", "Vendle 1 thread", "tar -xf"));
   PrintInfo("small stored: write floor / tar",
             Ratio(t, "small_stored", "write floor", "tar -xf"));
-  PrintInfo("small stored: Vendle / write floor",
-            Ratio(t, "small_stored", "Vendle", "write floor"));
-  PrintTarget("small zlib: Vendle / unzip", Ratio(t, "small_zlib", "Vendle", "unzip -q"), 0.8,
+  PrintTarget("small zlib: Vendle / unzip", Ratio(t, "small_zlib", "Vendle", "unzip -q"), 0.3,
               true);
+  PrintInfo("small zlib: Vendle 1 thread / unzip",
+            Ratio(t, "small_zlib", "Vendle 1 thread", "unzip -q"));
   PrintTarget("1M names: added time / run without",
               Ratio(t, "names", "Vendle 1M names", "Vendle no names") - 1, 0.5, true);
-  PrintTarget("big audio: Lirrup / sox", Ratio(t, "audio_big", "Lirrup", "sox"), 0.33, true);
-  PrintTarget("small audio: Lirrup / sox", Ratio(t, "audio_small", "Lirrup", "sox"), 0.5, true);
+  PrintTarget("big audio: Lirrup / sox", Ratio(t, "audio_big", "Lirrup", "sox"), 0.1, true);
+  PrintInfo("big audio: Lirrup 1 thread / sox", Ratio(t, "audio_big", "Lirrup 1 thread", "sox"));
+  PrintTarget("small audio: Lirrup / sox", Ratio(t, "audio_small", "Lirrup", "sox"), 0.04, true);
+  PrintInfo("small audio: Lirrup 1 thread / sox",
+            Ratio(t, "audio_small", "Lirrup 1 thread", "sox"));
   PrintTarget("decoder, million samples/s", t.DecoderSpeed, 500, false);
   // The name table's memory follows the name file, not the archive: the names run is shown
-  // above but not held to this limit.
-  PrintTarget("Vendle peak MiB, limit 2 x largest entry + 16",
-              HighestPeakMiB(t, std::regex("(game|small)_[a-z]+/Vendle")),
-              2 * largestEntry / 1048576 + 16, true);
-  PrintTarget("Lirrup peak MiB, limit data chunk + 16",
-              HighestPeakMiB(t, std::regex(".*/Lirrup")), largestChunk / 1048576 + 16, true);
+  // above but not held to this limit. The workers hold at most 64 MiB of entries or stream
+  // data beyond the largest one, and a few buffers of their own.
+  PrintTarget("Vendle peak MiB, limit 2 x largest entry + 128",
+              HighestPeakMiB(t, std::regex("(game|small)_[a-z]+/Vendle.*")),
+              2 * largestEntry / 1048576 + 128, true);
+  PrintTarget("Lirrup peak MiB, limit data chunk + 128",
+              HighestPeakMiB(t, std::regex(".*/Lirrup.*")), largestChunk / 1048576 + 128, true);
   return 0;
 }

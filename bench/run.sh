@@ -10,8 +10,9 @@
 # The workload (~1.3 GB) is generated once into the work directory (default
 # build/bench-work) and made again only when its generator changes. The table of medians,
 # min-max, ratios tool/peer and peak memory is printed at the end and kept in
-# WORK/results.md. The tools are single-threaded; nothing is pinned, so on a shared machine
-# the figures carry its noise: compare the ratios of one run, not absolute times. To keep a
+# WORK/results.md. Our tools run on the machine's cores and, beside that, on one thread;
+# only the pinned pair is held to one core, so on a shared machine the figures carry its
+# noise: compare the ratios of one run, not absolute times. To keep a
 # burst of load from landing on one command only, every group runs in R rounds (default 3)
 # of N runs per command (default 3), and each command's figure is the median of its round
 # medians.
@@ -49,8 +50,8 @@ build=${build:-$root/build/bench}
 case "$work" in /*) ;; *) work=$PWD/$work ;; esac
 case "$build" in /*) ;; *) build=$root/$build ;; esac
 
-ensure_packages cmake g++ make zlib1g-dev libdeflate-dev libgtest-dev time hyperfine libarchive-tools unzip \
-  zip ffmpeg sox
+ensure_packages cmake g++ make zlib1g-dev libdeflate-dev libgtest-dev time hyperfine \
+  libarchive-tools unzip zip ffmpeg sox util-linux
 
 # The tools, the generator, the raw inflate loop, the decoder loop and the report,
 # optimised unless a build directory (such as ./test's) is given.
@@ -121,14 +122,14 @@ fail() {
 check_output() {
   local name=$1 label=$2
   case "$name/$label" in
-    game_*/Vendle | small_*/Vendle)
+    game_*/Vendle* | small_*/Vendle*)
       diff -r "$work/${name%_*}/files" "$out" >/dev/null || fail "$name: $label output differs" ;;
     names/Vendle*)
       [ "$(find "$out" -type f | wc -l)" = "$(wc -l <"$work/game/names.txt")" ] ||
         fail "$name: $label wrote a wrong number of files" ;;
-    audio_big/Lirrup)
+    audio_big/Lirrup*)
       diff -r "$work/audio/expected" "$out" >/dev/null || fail "$name: $label output differs" ;;
-    audio_small/Lirrup)
+    audio_small/Lirrup*)
       diff -r "$work/audio_small/expected" "$out" >/dev/null ||
         fail "$name: $label output differs" ;;
   esac
@@ -145,23 +146,34 @@ ffmpeg_all() {
 
 g=$work/game
 s=$work/small
+# Every group runs our tool on the machine's cores and once more on one thread (the
+# sequential path); the compressed game set also with Vendle and bsdtar both pinned to one
+# core.
+v1="VENDLE_THREADS=1 $vendle"
+l1="LIRRUP_THREADS=1 $lirrup"
 time_group game_zlib "$rounds" \
   "Vendle|$vendle $g/GAME_Z.PAK /names=$g/names.txt" \
+  "Vendle 1 thread|$v1 $g/GAME_Z.PAK /names=$g/names.txt" \
   "raw inflate|$build/bench/raw_inflate $g/GAME_Z.PAK" \
   "unzip -q|unzip -q $g/game.zip" \
-  "bsdtar -xf|bsdtar -xf $g/game.zip"
+  "bsdtar -xf|bsdtar -xf $g/game.zip" \
+  "Vendle pinned|taskset -c 0 $vendle $g/GAME_Z.PAK /names=$g/names.txt" \
+  "bsdtar pinned|taskset -c 0 bsdtar -xf $g/game.zip"
 time_group game_stored "$rounds" \
   "Vendle|$vendle $g/GAME_S.PAK /names=$g/names.txt" \
+  "Vendle 1 thread|$v1 $g/GAME_S.PAK /names=$g/names.txt" \
   "tar -xf|tar -xf $g/game.tar" \
   "bsdtar -xf|bsdtar -xf $g/game.tar" \
   "cp -r|cp -r $g/files/. ."
 time_group small_zlib "$rounds" \
   "Vendle|$vendle $s/SMALL_Z.PAK /names=$s/names.txt" \
+  "Vendle 1 thread|$v1 $s/SMALL_Z.PAK /names=$s/names.txt" \
   "raw inflate|$build/bench/raw_inflate $s/SMALL_Z.PAK" \
   "unzip -q|unzip -q $s/small.zip" \
   "bsdtar -xf|bsdtar -xf $s/small.zip"
 time_group small_stored "$rounds" \
   "Vendle|$vendle $s/SMALL_S.PAK /names=$s/names.txt" \
+  "Vendle 1 thread|$v1 $s/SMALL_S.PAK /names=$s/names.txt" \
   "tar -xf|tar -xf $s/small.tar" \
   "bsdtar -xf|bsdtar -xf $s/small.tar" \
   "cp -r|cp -r $s/files/. ." \
@@ -171,10 +183,12 @@ time_group names "$rounds" \
   "Vendle 1M names|$vendle $g/GAME_Z.PAK /names=$g/names_1m.txt"
 time_group audio_big "$rounds" \
   "Lirrup|$lirrup $work/audio/BIG.RWS" \
+  "Lirrup 1 thread|$l1 $work/audio/BIG.RWS" \
   "sox|$(sox_all "$work/audio")" \
   "ffmpeg|$(ffmpeg_all "$work/audio")"
 time_group audio_small "$rounds" \
   "Lirrup|$lirrup '$work/audio_small/*.RWS'" \
+  "Lirrup 1 thread|$l1 '$work/audio_small/*.RWS'" \
   "sox|$(sox_all "$work/audio_small")"
 # ffmpeg takes half a minute per run here: one round, still side by side with sox.
 time_group audio_small_ffmpeg 1 \

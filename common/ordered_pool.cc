@@ -1,33 +1,30 @@
-// A worker takes the first job in submission order that has not started and whose key no
-// earlier unfinished job holds; the job at the head can therefore always run, and the main
-// thread, waiting for the head to be printed, never waits for ever.
+// A worker takes the earliest job that has not started and that no earlier unfinished job
+// of its key holds back; the job at the head can therefore always run, and the main thread,
+// waiting for the head to be printed, never waits for ever.
 #include "ordered_pool.h"
 
 #include <algorithm>
 #include <system_error>
-#include <unordered_set>
 
-static constexpr unsigned kJobsPerWorker = 4;
+static constexpr unsigned kJobsPerWorker = 64;
 
-// The next runnable job, or null. Called with the mutex held.
-static TPoolJob* NextRunnable(TOrderedPool& pool) {
-  std::unordered_set<std::string> heldKeys;
-  for (const std::unique_ptr<TPoolJob>& job : pool.Jobs) {
-    if (job->Done) continue;
-    bool keyFree = job->Key.empty() || heldKeys.count(job->Key) == 0;
-    if (!job->Started && keyFree) return job.get();
-    if (!job->Key.empty()) heldKeys.insert(job->Key);
-  }
-  return nullptr;
+// Wakes one idle worker when runnable jobs wait. Each woken worker wakes the next while
+// jobs are left, so the main thread, which submits them all, wakes one only when it finds
+// none waiting. Called with the mutex held.
+static void WakeForRunnable(TOrderedPool& pool) {
+  if (!pool.Runnable.empty() && pool.IdleWorkers > 0) pool.WorkReady.notify_one();
 }
 
 static void RunWorker(TOrderedPool& pool, unsigned worker) {
   std::unique_lock<std::mutex> lock(pool.Mutex);
   for (;;) {
-    TPoolJob* job = nullptr;
-    pool.WorkReady.wait(lock, [&] { return pool.Stopping || (job = NextRunnable(pool)); });
-    if (!job) return;  // stopping, and nothing is left to run
-    job->Started = true;
+    ++pool.IdleWorkers;
+    pool.WorkReady.wait(lock, [&] { return pool.Stopping || !pool.Runnable.empty(); });
+    --pool.IdleWorkers;
+    if (pool.Runnable.empty()) return;  // stopping, and nothing is left to run
+    TPoolJob* job = *pool.Runnable.begin();
+    pool.Runnable.erase(pool.Runnable.begin());
+    WakeForRunnable(pool);
     TPoolWork work = std::move(job->Work);
     lock.unlock();
     std::vector<std::string> lines;
@@ -38,8 +35,18 @@ static void RunWorker(TOrderedPool& pool, unsigned worker) {
     lock.lock();
     job->Lines = std::move(lines);
     job->Done = true;
-    pool.JobDone.notify_all();
-    if (!job->Key.empty()) pool.WorkReady.notify_all();  // a later job of its key may run
+    for (const std::string& key : job->Keys) {
+      auto queue = pool.KeyQueues.find(key);
+      queue->second.pop_front();
+      if (queue->second.empty()) {
+        pool.KeyQueues.erase(queue);
+      } else if (--queue->second.front()->Blocked == 0) {
+        pool.Runnable.insert(queue->second.front());  // the next job of its keys may run
+        WakeForRunnable(pool);
+      }
+    }
+    // The main thread waits for nothing but the head to be done, or for bytes.
+    if (job == pool.Jobs.front().get()) pool.JobDone.notify_all();
   }
 }
 
@@ -83,38 +90,58 @@ static void WaitPrinting(TOrderedPool& pool, std::unique_lock<std::mutex>& lock,
 static void Queue(TOrderedPool& pool, std::unique_ptr<TPoolJob> job) {
   std::unique_lock<std::mutex> lock(pool.Mutex);
   WaitPrinting(pool, lock, [&] { return pool.Jobs.size() < pool.MaxJobs; });
-  bool runnable = !job->Done;
+  job->Number = pool.Submitted++;
+  TPoolJob* queued = job.get();
   pool.Jobs.push_back(std::move(job));
-  if (runnable) pool.WorkReady.notify_one();
+  if (!queued->Done) {
+    for (const std::string& key : queued->Keys) {
+      std::deque<TPoolJob*>& queue = pool.KeyQueues[key];
+      if (!queue.empty()) ++queued->Blocked;
+      queue.push_back(queued);
+    }
+    if (queued->Blocked == 0) {
+      pool.Runnable.insert(queued);
+      if (pool.Runnable.size() == 1) WakeForRunnable(pool);
+    }
+  }
   PrintFinished(pool, lock);
 }
 
-void SubmitJob(TOrderedPool& pool, const std::string& key, TPoolWork work) {
+void SubmitJob(TOrderedPool& pool, std::vector<std::string> keys, TPoolWork work) {
   auto job = std::make_unique<TPoolJob>();
-  job->Key = key;
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  job->Keys = std::move(keys);
   job->Work = std::move(work);
   Queue(pool, std::move(job));
+}
+
+void SubmitJob(TOrderedPool& pool, const std::string& key, TPoolWork work) {
+  std::vector<std::string> keys;
+  if (!key.empty()) keys.push_back(key);
+  SubmitJob(pool, std::move(keys), std::move(work));
 }
 
 void SubmitLine(TOrderedPool& pool, const std::string& line) {
   auto job = std::make_unique<TPoolJob>();
   job->Lines.push_back(line);
-  job->Started = true;
   job->Done = true;
   Queue(pool, std::move(job));
 }
 
 void AdmitPoolBytes(TOrderedPool& pool, uint64_t bytes) {
   std::unique_lock<std::mutex> lock(pool.Mutex);
+  pool.WaitingForBytes = true;
   WaitPrinting(pool, lock,
                [&] { return pool.HeldBytes == 0 || pool.HeldBytes + bytes <= pool.ByteWindow; });
+  pool.WaitingForBytes = false;
   pool.HeldBytes += bytes;
 }
 
 void FreePoolBytes(TOrderedPool& pool, uint64_t bytes) {
   std::lock_guard<std::mutex> lock(pool.Mutex);
   pool.HeldBytes -= std::min(bytes, pool.HeldBytes);
-  pool.JobDone.notify_all();
+  if (pool.WaitingForBytes) pool.JobDone.notify_all();
 }
 
 void DrainPool(TOrderedPool& pool) {

@@ -6,10 +6,10 @@
 // the lines of every finished job once all before it are printed. Only the main thread
 // calls these functions (FreePoolBytes excepted); only it prints.
 //
-// Bounds: at most 4 jobs per worker are unprinted at any time, and the bytes admitted with
+// Bounds: at most 64 jobs per worker are unprinted at any time, and the bytes admitted with
 // AdmitPoolBytes and not yet freed stay within the byte window, except that one admission
-// always passes when nothing else is held. Jobs with the same non-empty key run one after
-// the other, in the order submitted.
+// always passes when nothing else is held. Jobs that share a key run one after the other,
+// in the order submitted.
 #pragma once
 
 #include <condition_variable>
@@ -18,8 +18,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 // A job's work: runs on worker `worker` (0 to threads - 1, so that per-thread state can be
@@ -27,11 +29,16 @@
 using TPoolWork = std::function<void(unsigned worker, std::vector<std::string>& lines)>;
 
 struct TPoolJob {
-  std::string Key;
+  uint64_t Number = 0;  // in submission order
+  std::vector<std::string> Keys;  // without repeats
+  unsigned Blocked = 0;           // keys of which an earlier job is unfinished
   TPoolWork Work;
   std::vector<std::string> Lines;
-  bool Started = false;
   bool Done = false;
+};
+
+struct TJobsByNumber {
+  bool operator()(const TPoolJob* a, const TPoolJob* b) const { return a->Number < b->Number; }
 };
 
 struct TOrderedPool {
@@ -41,9 +48,16 @@ struct TOrderedPool {
 
   std::mutex Mutex;
   std::condition_variable WorkReady;  // a job may have become runnable, or the pool stops
-  std::condition_variable JobDone;    // a job finished or bytes were freed
+  std::condition_variable JobDone;    // the head job finished, or bytes were freed
   std::deque<std::unique_ptr<TPoolJob>> Jobs;  // unprinted, in submission order
+  uint64_t Submitted = 0;
+  // Not started, and first of their key: what the workers take, earliest first.
+  std::set<TPoolJob*, TJobsByNumber> Runnable;
+  // The unfinished jobs of each key in submission order; only the first may run.
+  std::unordered_map<std::string, std::deque<TPoolJob*>> KeyQueues;
   uint64_t HeldBytes = 0;
+  bool WaitingForBytes = false;  // the main thread waits in AdmitPoolBytes
+  unsigned IdleWorkers = 0;      // waiting for a runnable job
   bool Stopping = false;
   std::vector<std::thread> Threads;
 
@@ -58,8 +72,11 @@ struct TOrderedPool {
 unsigned StartPool(TOrderedPool& pool, unsigned threads, uint64_t byteWindow,
                    std::function<void(const std::string&)> print);
 
-// Queues `work`; waits first, printing what is finished, while the pool holds its most
-// unprinted jobs.
+// Queues `work`, to run once every earlier job sharing one of its `keys` is finished; waits
+// first, printing what is finished, while the pool holds its most unprinted jobs.
+void SubmitJob(TOrderedPool& pool, std::vector<std::string> keys, TPoolWork work);
+
+// SubmitJob with one key, or none when `key` is empty.
 void SubmitJob(TOrderedPool& pool, const std::string& key, TPoolWork work);
 
 // Queues a line of the main thread's own, printed after every line submitted before it.

@@ -162,3 +162,7 @@ const TVersionRecord* CompiledVersionRecord();
 
 // Full path of the running executable, empty when it cannot be found.
 std::string GetOwnExecutablePath();
+
+// The processors this process may run on (its affinity, as taskset or start /affinity set
+// it); 0 when the system does not tell.
+unsigned UsableProcessorCount();

@@ -4,6 +4,7 @@
 #include "platform.h"
 
 #include <dirent.h>
+#include <sched.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -344,3 +345,9 @@ TVersionRecord ReadVersionRecord(const std::string& fileName) {
 // The kernel's link to the running image: it names the executable even when it was started
 // through a symlink or has been replaced on disk since.
 std::string GetOwnExecutablePath() { return "/proc/self/exe"; }
+
+unsigned UsableProcessorCount() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+  return static_cast<unsigned>(CPU_COUNT(&set));
+}

@@ -320,3 +320,11 @@ std::string GetOwnExecutablePath() {
   if (length == 0 || length >= MAX_PATH) return "";
   return std::string(path, length);
 }
+
+unsigned UsableProcessorCount() {
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 0;
+  unsigned count = 0;
+  for (; process != 0; process &= process - 1) ++count;
+  return count;
+}

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform.h"
+
 unsigned ThreadCount(const char* value, unsigned cores) {
   if (value && *value >= '1' && *value <= '9') {
     unsigned long count = 0;
@@ -15,6 +17,9 @@ unsigned ThreadCount(const char* value, unsigned cores) {
 }
 
 unsigned ThreadCountFromEnvironment(const char* variable) {
-  // hardware_concurrency is 0 where the system does not tell: one core, to be safe.
-  return ThreadCount(std::getenv(variable), std::thread::hardware_concurrency());
+  // The processors the process may use, so that a run pinned to one core is sequential;
+  // where the system does not tell, all of them, and none known counts as one.
+  unsigned cores = UsableProcessorCount();
+  if (cores == 0) cores = std::thread::hardware_concurrency();
+  return ThreadCount(std::getenv(variable), cores);
 }

@@ -1,4 +1,4 @@
-// How many worker threads a tool runs with: the machine's cores, or what the user sets in
+// How many worker threads a tool runs with: the cores it may use, or what the user sets in
 // the tool's environment variable (VENDLE_THREADS, LIRRUP_THREADS).
 #pragma once
 
@@ -10,5 +10,6 @@ constexpr unsigned kDefaultMaxThreads = 16;
 // kDefaultMaxThreads and at least 1. 1 means the sequential run, without worker threads.
 unsigned ThreadCount(const char* value, unsigned cores);
 
-// ThreadCount of the environment variable `variable` and the cores of this machine.
+// ThreadCount of the environment variable `variable` and the processors this process may
+// run on.
 unsigned ThreadCountFromEnvironment(const char* variable);

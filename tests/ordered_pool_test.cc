@@ -59,7 +59,8 @@ TEST(OrderedPool, PrintsLinesInSubmissionOrder) {
   EXPECT_EQ(printed, expected);
 }
 
-TEST(OrderedPool, HoldsAtMostFourUnprintedJobsPerWorker) {
+TEST(OrderedPool, HoldsAtMostSixtyFourUnprintedJobsPerWorker) {
+  constexpr int kJobs = 150, kHeld = 2 * 64;
   std::atomic<bool> release{false};
   std::atomic<int> submitted{0};
   std::vector<std::string> printed;
@@ -68,7 +69,7 @@ TEST(OrderedPool, HoldsAtMostFourUnprintedJobsPerWorker) {
             2u);
   // The submitting thread is the pool's main thread here; the test watches it.
   std::thread main([&] {
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < kJobs; ++i) {
       SubmitJob(pool, "", [&, i](unsigned, std::vector<std::string>& lines) {
         while (!release) Pause(100);
         lines.push_back(std::to_string(i));
@@ -77,14 +78,14 @@ TEST(OrderedPool, HoldsAtMostFourUnprintedJobsPerWorker) {
     }
     DrainPool(pool);
   });
-  ASSERT_TRUE(Eventually([&] { return submitted == 8; }));
+  ASSERT_TRUE(Eventually([&] { return submitted == kHeld; }));
   Pause(20000);
-  EXPECT_EQ(submitted, 8);  // the ninth waits for the first to be printed
+  EXPECT_EQ(submitted, kHeld);  // the next waits for the first to be printed
   release = true;
   main.join();
-  EXPECT_EQ(submitted, 20);
-  ASSERT_EQ(printed.size(), 20u);
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(printed[i], std::to_string(i));
+  EXPECT_EQ(submitted, kJobs);
+  ASSERT_EQ(printed.size(), static_cast<size_t>(kJobs));
+  for (int i = 0; i < kJobs; ++i) EXPECT_EQ(printed[i], std::to_string(i));
 }
 
 TEST(OrderedPool, AdmitsBytesWithinTheWindow) {
@@ -181,6 +182,34 @@ TEST(OrderedPool, FreesBytesHeldByWhatAJobCaptured) {
   held.reset();
   AdmitPoolBytes(pool, 10);  // waits for the job's capture to go
   DrainPool(pool);
+}
+
+TEST(OrderedPool, JobOfSeveralKeysWaitsForEachAndHoldsEach) {
+  std::atomic<bool> aDone{false}, bDone{false}, bothDone{false};
+  std::atomic<bool> bothEarly{false}, laterEarly{false};
+  {
+    TOrderedPool pool;
+    ASSERT_EQ(StartPool(pool, 4, 0, Ignore), 4u);
+    SubmitJob(pool, "A", [&](unsigned, std::vector<std::string>&) {
+      Pause(20000);
+      aDone = true;
+    });
+    SubmitJob(pool, "B", [&](unsigned, std::vector<std::string>&) {
+      Pause(40000);
+      bDone = true;
+    });
+    SubmitJob(pool, std::vector<std::string>{"B", "A", "B"},
+              [&](unsigned, std::vector<std::string>&) {
+                if (!aDone || !bDone) bothEarly = true;
+                Pause(20000);
+                bothDone = true;
+              });
+    SubmitJob(pool, "A", [&](unsigned, std::vector<std::string>&) {
+      if (!bothDone) laterEarly = true;
+    });
+  }
+  EXPECT_FALSE(bothEarly);
+  EXPECT_FALSE(laterEarly);
 }
 
 TEST(ThreadCount, TakesAWholeNumberElseTheCoresUpToSixteen) {
