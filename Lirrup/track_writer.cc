@@ -139,7 +139,8 @@ void ExtractTrack(const TDravelAudioHeader& header, const std::vector<uint8_t>& 
   if (!ComputeTrackSizes(layout, format, sizes)) {
     lines.push_back("      unsupported track format");
     return;
-  }  // A name the system would read as a device (on Windows "COM1.wav" is the serial port)
+  }
+  // A name the system would read as a device (on Windows "COM1.wav" is the serial port)
   // is never opened.
   std::string outputName = OutputName(header.TrackNames[t]);
   TTrackOutput out;

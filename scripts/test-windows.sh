@@ -13,7 +13,13 @@ root=$PWD
 missing=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=("g++-mingw-w64-x86-64")
 [ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || missing+=("libz-mingw-w64-dev")
-[ -f /usr/src/googletest/CMakeLists.txt ] || missing+=("googletest")
+# GoogleTest's sources, where tests/windows_unit_tests.cmake looks for them.
+gtestFound=
+for dir in ${GOOGLETEST_SOURCE_DIR:-} /usr/src/googletest /usr/src/gtest /usr/local/src/googletest \
+  /usr/local/src/gtest /usr/share/src/googletest /usr/share/src/gtest; do
+  [ -f "$dir/googletest/src/gtest-all.cc" ] && gtestFound=$dir && break
+done
+[ -n "$gtestFound" ] || missing+=("googletest")
 command -v wine >/dev/null || missing+=("wine")
 command -v wineserver >/dev/null || missing+=("wineserver")
 if [ ${#missing[@]} -gt 0 ]; then

@@ -118,13 +118,16 @@ TEST(VendleFaults, GoesOnWhenTheConsoleReaderHasGone) {
   if (kUnderWindows) GTEST_SKIP() << "a POSIX signal";
   TTempDir dir;
   std::vector<TPakEntry> entries;
-  for (int i = 0; i < 3000; ++i) entries.push_back(PakEntry("e" + std::to_string(i), "x", false));
+  for (int i = 0; i < 3000; ++i)
+    entries.push_back(PakEntry("e" + std::to_string(i), std::to_string(i), false));
   const std::string archive = "AN_ARCHIVE_WITH_A_NAME_LONG_ENOUGH_FOR_LONG_LINES.PAK";
   ASSERT_TRUE(WriteFileBytes(dir / archive, BuildPak(entries)));
   TRunResult run = RunToolIntoHead(VENDLE_UNDER_TEST, {archive}, dir.Path);
   EXPECT_EQ(run.ExitStatus, 0);
   EXPECT_EQ(Lines(run.Output), TLines{archive});
   EXPECT_EQ(TreeOf(dir).size(), entries.size() + 1);
+  for (const TPakEntry& entry : entries)
+    ASSERT_EQ(ReadFileBytes(dir / (archive + "_" + HexOf(entry.NameHash) + ".dat")), entry.Content);
 }
 
 // Only a regular file is read as a name file: a FIFO without a writer must not make the
