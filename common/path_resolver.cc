@@ -66,7 +66,7 @@ static std::string Resolve(TPathResolver& resolver, const std::string& path,
   resolved.reserve(path.size());
   size_t begin = 0;
   if (!path.empty() && path[0] == '/') {
-    resolved = "/";
+    resolved.push_back('/');
     begin = 1;
   }
   TDirectoryNames* directory = &RootAt(resolver, resolved);
