@@ -180,7 +180,9 @@ time_group small_stored "$rounds" \
   "write floor|$build/bench/write_floor $s/SMALL_S.PAK $s/names.txt"
 time_group names "$rounds" \
   "Vendle no names|$vendle $g/GAME_Z.PAK" \
-  "Vendle 1M names|$vendle $g/GAME_Z.PAK /names=$g/names_1m.txt"
+  "Vendle 1M names|$vendle $g/GAME_Z.PAK /names=$g/names_1m.txt" \
+  "Vendle 1 thread no names|$v1 $g/GAME_Z.PAK" \
+  "Vendle 1 thread 1M names|$v1 $g/GAME_Z.PAK /names=$g/names_1m.txt"
 time_group audio_big "$rounds" \
   "Lirrup|$lirrup $work/audio/BIG.RWS" \
   "Lirrup 1 thread|$l1 $work/audio/BIG.RWS" \
