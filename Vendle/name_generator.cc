@@ -132,7 +132,10 @@ void NameFromDerivations(TSearch& search, const TNameTable* table) {
   for (bool more = true; more && search.Remaining != 0;) {
     if (nextKnown < generator.Known.size()) {
       TKnownName known = generator.Known[nextKnown++];
-      if (known.Generated && !TryDerived(search, known.Name)) break;
+      // The found strings were tried already.
+      if (known.Generated && !HasHash(generator.StringHashes, PathHash(known.Name)) &&
+          !TryDerived(search, known.Name))
+        break;
       more = Derive(search, known.Name);
     } else if (nextString < generator.Strings.size()) {
       const TKeptString& string = generator.Strings[nextString++];

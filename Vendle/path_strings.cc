@@ -106,7 +106,11 @@ unsigned char PathByteAt(const TCharacters& text, size_t at) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.Data + at);
   uint16_t unit = text.Step == 2 ? LoadU16(bytes) : bytes[0];
   unsigned char byte = static_cast<unsigned char>(unit);
-  if (text.Step == 2 && !Windows1252OfCodePoint(unit, byte)) return 0;
+  // Below 0x100 Windows-1252 is Latin-1 but for 0x80-0x9F (C1 controls in UTF-16): the
+  // common case without the table.
+  if (text.Step == 2 && ((unit >= 0x80 && unit < 0xA0) ||
+                         (unit >= 0x100 && !Windows1252OfCodePoint(unit, byte))))
+    return 0;
   return ClassOf(static_cast<char>(byte)) & kPathByte ? byte : 0;
 }
 
@@ -125,37 +129,57 @@ bool ExtensionFollows(const TCharacters& text, size_t dot) {
          (next == 0 || next == ' ');
 }
 
+// The run of path characters around the dot at `dot`, when an extension follows the dot;
+// `done` is where the runs of its alignment handled so far end, and moves to this run's
+// end. False when the dot gives no run.
+bool RunAround(const TCharacters& text, size_t dot, size_t& done, size_t& begin,
+               size_t& end) {
+  if (dot < done || PathByteAt(text, dot) != '.' || !ExtensionFollows(text, dot)) return false;
+  begin = end = dot;
+  while (begin >= done + text.Step && PathByteAt(text, begin - text.Step) != 0)
+    begin -= text.Step;
+  while (PathByteAt(text, end) != 0) end += text.Step;
+  done = end;
+  return true;
+}
+
+// A UTF-16 run found, in Windows-1252 bytes.
+struct TWideRun {
+  std::string Text;
+  bool AfterByteString;  // it may start with a single-byte string's last byte
+};
+
 // Every string ends in an extension, so the runs worth looking at are found from their
 // dots: memchr skips everything else, and only a dot with an extension after it costs
-// the walk to the ends of its run.
-void ScanCharacters(TScan& scan, const TCharacters& text) {
-  size_t handled[2] = {0, 0};  // per alignment, where the runs handled so far end
-  std::string run;
-  for (size_t from = 0; from < text.Size;) {
-    const void* found = memchr(text.Data + from, '.', text.Size - from);
+// the walk to the ends of its run. One sweep finds the runs of both encodings; the UTF-16
+// ones are added after the single-byte ones.
+void ScanDots(TScan& scan, const char* data, size_t size) {
+  const TCharacters bytes = {data, size, 1}, units = {data, size, 2};
+  size_t byteRunsEnd = 0, unitRunsEnd[2] = {0, 0};
+  std::vector<TWideRun> wide;
+  size_t wideBytes = 0;
+  for (size_t from = 0; from < size;) {
+    const void* found = memchr(data + from, '.', size - from);
     if (found == nullptr) break;
-    size_t dot = static_cast<size_t>(static_cast<const char*>(found) - text.Data);
+    size_t dot = static_cast<size_t>(static_cast<const char*>(found) - data);
     from = dot + 1;
-    size_t& done = handled[dot % text.Step];
-    if (dot < done || PathByteAt(text, dot) != '.' || !ExtensionFollows(text, dot)) continue;
-    size_t begin = dot, end = dot;
-    while (begin >= done + text.Step && PathByteAt(text, begin - text.Step) != 0)
-      begin -= text.Step;
-    while (PathByteAt(text, end) != 0) end += text.Step;
-    done = end;
-    if (text.Step == 1) {
-      AddRun(scan, text.Data + begin, end - begin);
-      from = end;
+    size_t begin, end;
+    if (RunAround(bytes, dot, byteRunsEnd, begin, end)) AddRun(scan, data + begin, end - begin);
+    // A UTF-16 dot has a zero high byte.
+    if (dot + 1 == size || data[dot + 1] != 0 || wideBytes >= scan.MaxBytes ||
+        !RunAround(units, dot, unitRunsEnd[dot % 2], begin, end))
       continue;
-    }
-    run.clear();
+    TWideRun run{std::string(), begin > 0 && (ClassOf(data[begin - 1]) & kPathByte)};
     for (size_t at = begin; at < end; at += 2)
-      run.push_back(static_cast<char>(PathByteAt(text, at)));
+      run.Text.push_back(static_cast<char>(PathByteAt(units, at)));
+    wideBytes += run.Text.size();
+    wide.push_back(std::move(run));
+  }
+  for (const TWideRun& run : wide) {
     // A single-byte string's last byte and its terminating NUL read as one more UTF-16
     // character in front ("x.dat\0" before the string): then the run without it first.
-    if (begin > 0 && (ClassOf(text.Data[begin - 1]) & kPathByte))
-      AddRun(scan, run.data() + 1, run.size() - 1);
-    AddRun(scan, run.data(), run.size());
+    if (run.AfterByteString) AddRun(scan, run.Text.data() + 1, run.Text.size() - 1);
+    AddRun(scan, run.Text.data(), run.Text.size());
   }
 }
 
@@ -164,7 +188,6 @@ void ScanCharacters(TScan& scan, const TCharacters& text) {
 std::vector<TPathString> ScanPathStrings(const char* data, size_t size, size_t maxBytes) {
   TScan scan;
   scan.MaxBytes = maxBytes;
-  ScanCharacters(scan, {data, size, 1});
-  ScanCharacters(scan, {data, size, 2});
+  ScanDots(scan, data, size);
   return std::move(scan.Found);
 }

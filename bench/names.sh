@@ -6,8 +6,11 @@
 # "/generatenames=" and one with "/list /generatenames=" against a plain extraction of the
 # workload's big archive, side by side in one hyperfine run.
 #
-#   bench/names.sh [--runs N] [--work DIR] [--build DIR]   full workload (~300 MiB)
-#   bench/names.sh --smoke [--build DIR]                   a tiny one, one run each
+#   bench/names.sh [--smoke] [--build DIR]
+#
+# The full workload (~330 MiB, in build/names-work) is timed in 5 runs per command after
+# a warm-up; --smoke makes a tiny one (build/names-smoke) and runs each command once. The
+# tools come from a Release tree in build/bench unless --build names another.
 #
 # The table and the targets' verdicts are printed and kept in WORK/names.md; a missed
 # target fails the script (the time only in the full run).
@@ -16,31 +19,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/ensure-packages.sh"
 
 smoke=0
-runs=5
-work=""
-build=""
+build=$root/build/bench
 while [ $# -gt 0 ]; do
   case "$1" in
     --smoke) smoke=1 ;;
-    --runs) runs=$2; shift ;;
-    --work) work=$2; shift ;;
-    --build) build=$2; shift ;;
-    *) echo "usage: bench/names.sh [--smoke] [--runs N] [--work DIR] [--build DIR]" >&2
-       exit 2 ;;
+    --build) case "$2" in /*) build=$2 ;; *) build=$PWD/$2 ;; esac; shift ;;
+    *) echo "usage: bench/names.sh [--smoke] [--build DIR]" >&2; exit 2 ;;
   esac
   shift
 done
-if [ $smoke = 1 ]; then
-  runs=1
-  warmup=0
-  work=${work:-$root/build/names-smoke}
-else
-  warmup=1
-  work=${work:-$root/build/names-work}
-fi
-build=${build:-$root/build/bench}
-case "$work" in /*) ;; *) work=$PWD/$work ;; esac
-case "$build" in /*) ;; *) build=$root/$build ;; esac
+runs=$([ $smoke = 1 ] && echo 1 || echo 5)
+warmup=$([ $smoke = 1 ] && echo 0 || echo 1)
+work=$root/build/names-$([ $smoke = 1 ] && echo smoke || echo work)
 
 ensure_packages cmake g++ make zlib1g-dev libgtest-dev hyperfine
 
