@@ -5,6 +5,7 @@
 // the size of the largest entry plus the byte window of the entries in flight.
 #include "archive.h"
 
+#include <memory>
 #include <new>
 
 #include "buffer.h"
@@ -66,14 +67,13 @@ static bool ReadStored(const TFile& archive, uint64_t archiveSize, const TDirEnt
 }
 
 // Reads, inflates and writes one entry (in list mode reads and inflates only), appending
-// its messages to `lines`. With `strings`, also the entry's path-like strings, up to
-// `stringBytes` of them, found in the bytes that are (or would be) written. Runs on the
+// its messages to `lines`. With `pathRuns`, also finds the runs that may hold path-like
+// strings in the bytes that are (or would be) written (FindPathRuns). Runs on the
 // main thread or on a worker: of the run it touches only what stays unchanged while entries
 // are handled, and the attempted directories, which have a lock of their own.
 static void ExtractEntry(TRunState& run, TEntryWorker& worker, const TFile& archive,
                          uint64_t archiveSize, const TDirEntry& entry, const std::string& name,
-                         std::vector<TPathString>* strings, size_t stringBytes,
-                         std::vector<std::string>& lines) {
+                         std::string* pathRuns, std::vector<std::string>& lines) {
   std::string path;
   if (!MakeOutputPath(name, path)) {
     lines.push_back("    unsafe output name");
@@ -91,8 +91,7 @@ static void ExtractEntry(TRunState& run, TEntryWorker& worker, const TFile& arch
     else
       lines.push_back("    decompression error");  // the stored bytes are written instead
   }
-  if (strings != nullptr && stringBytes != 0)
-    *strings = ScanPathStrings(content->Data.get(), content->Size, stringBytes);
+  if (pathRuns != nullptr) *pathRuns = FindPathRuns(content->Data.get(), content->Size);
   if (run.Params.ListOnly) return;
   TFile output;
   if (!CreateOutputFile(path, output, run.Protected, run.AttemptedDirectories)) {
@@ -149,13 +148,15 @@ static void ExtractInOrder(TRunState& run, const TFile& archive, uint64_t archiv
     std::string name, keyName;
     if (!EntryName(run, entry, archiveName, unnamed, name, keyName)) continue;
     lines.assign(1, ListingLine(entry, name));
-    std::vector<TPathString> strings;
-    ExtractEntry(run, worker, archive, archiveSize, entry, name, generate ? &strings : nullptr,
-                 generate ? KeptStringRoom(run.Generator) : 0, lines);
+    // Once no string finds room, there is nothing left to look for.
+    const bool scan = generate && !run.Generator.StringsFull;
+    std::string pathRuns;
+    ExtractEntry(run, worker, archive, archiveSize, entry, name, scan ? &pathRuns : nullptr,
+                 lines);
     for (const std::string& line : lines) WriteLine(line);
     TrimBuffer(worker.Stored, kKeptBufferBytes);
     TrimBuffer(worker.Inflated, kKeptBufferBytes);
-    if (generate) KeepPathStrings(run.Generator, strings);
+    if (scan) KeepPathRuns(run.Generator, pathRuns);
   }
 }
 
@@ -168,24 +169,42 @@ struct TEntryBatch {
   uint64_t Bytes = 0;
 };
 
+// For the generator the worker only finds the runs of each entry's strings; the main thread
+// keeps their strings in directory order once the batch's lines are printed, so what is
+// kept is what the sequential run keeps, and the batch's bytes stay counted until then (an
+// entry's runs are at most twice its content).
 static void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWorker>& workers,
                         const TFile& archive, uint64_t archiveSize, TEntryBatch& batch) {
   if (batch.Entries.empty()) return;
   AdmitPoolBytes(pool, batch.Bytes);
   std::vector<std::string> keys = std::move(batch.Keys);
-  SubmitJob(pool, std::move(keys),
-            [&run, &pool, &workers, &archive, archiveSize, batch = std::move(batch)](
-                unsigned w, std::vector<std::string>& lines) {
-              TEntryWorker& worker = workers[w];
-              for (size_t i = 0; i < batch.Entries.size(); ++i) {
-                lines.push_back(ListingLine(batch.Entries[i], batch.Names[i]));
-                ExtractEntry(run, worker, archive, archiveSize, batch.Entries[i],
-                             batch.Names[i], nullptr, 0, lines);
-                TrimBuffer(worker.Stored, kKeptBufferBytes);
-                TrimBuffer(worker.Inflated, kKeptBufferBytes);
-              }
-              FreePoolBytes(pool, batch.Bytes);
-            });
+  const uint64_t bytes = batch.Bytes;
+  // Once no string finds room, there is nothing left to look for.
+  std::shared_ptr<std::vector<std::string>> pathRuns;
+  if (run.Params.GenNames && !run.Generator.StringsFull)
+    pathRuns = std::make_shared<std::vector<std::string>>(batch.Entries.size());
+  TPoolPrinted keep;
+  if (pathRuns) {
+    keep = [&run, &pool, pathRuns, bytes] {
+      for (const std::string& runs : *pathRuns) KeepPathRuns(run.Generator, runs);
+      FreePoolBytes(pool, bytes);
+    };
+  }
+  SubmitJob(
+      pool, std::move(keys),
+      [&run, &pool, &workers, &archive, archiveSize, pathRuns, batch = std::move(batch)](
+          unsigned w, std::vector<std::string>& lines) {
+        TEntryWorker& worker = workers[w];
+        for (size_t i = 0; i < batch.Entries.size(); ++i) {
+          lines.push_back(ListingLine(batch.Entries[i], batch.Names[i]));
+          ExtractEntry(run, worker, archive, archiveSize, batch.Entries[i], batch.Names[i],
+                       pathRuns ? &(*pathRuns)[i] : nullptr, lines);
+          TrimBuffer(worker.Stored, kKeptBufferBytes);
+          TrimBuffer(worker.Inflated, kKeptBufferBytes);
+        }
+        if (!pathRuns) FreePoolBytes(pool, batch.Bytes);
+      },
+      std::move(keep));
   batch = {};
 }
 
@@ -193,8 +212,7 @@ static void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWo
 // Entries of one output are written in directory order, so the later one wins; an entry
 // whose output needs the earlier ones written first waits for all of them. Entry buffers
 // of at most kEntryByteWindow bytes are in flight, or one batch's alone when it is larger.
-// Not for a run that generates names: how many of an entry's strings are kept depends on
-// the room the entries before it left. False when no worker could be started.
+// False when no worker could be started.
 static bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t archiveSize,
                              const TDirEntries& entries, const std::string& archiveName,
                              std::vector<uint32_t>& unnamed) {
@@ -246,7 +264,7 @@ void ProcessArchive(TRunState& run, TFile& archive, const std::string& archiveNa
   }
 
   std::vector<uint32_t> unnamed;  // in directory order
-  if (run.Threads <= 1 || entries.size() < 2 || run.Params.GenNames ||
+  if (run.Threads <= 1 || entries.size() < 2 ||
       !ExtractOnWorkers(run, archive, archiveSize, entries, archiveName, unnamed))
     ExtractInOrder(run, archive, archiveSize, entries, archiveName, unnamed);
   if (run.Params.GenNames) {

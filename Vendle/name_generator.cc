@@ -38,6 +38,10 @@ void KeepPathStrings(TNameGenerator& generator, const std::vector<TPathString>& 
   }
 }
 
+void KeepPathRuns(TNameGenerator& generator, const std::string& runs) {
+  KeepPathStrings(generator, PathStringsOfRuns(runs, KeptStringRoom(generator)));
+}
+
 static void AddKnown(TNameGenerator& generator, const std::string& name, uint32_t hash,
                      bool generated) {
   if (!InsertHash(generator.KnownHashes, hash, 0)) return;

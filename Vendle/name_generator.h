@@ -22,7 +22,7 @@ const size_t kKeptStringBytes = size_t{64} << 20;
 const size_t kMaxExtensions = 64;
 // Derived candidates hashed per archive, whatever the budget allows: a bound on the work
 // for archives with few unnamed entries.
-const size_t kDerivedPerArchive = size_t{1} << 20;
+const size_t kDerivedPerArchive = size_t{1} << 18;
 
 // A string found in the data, its text in TNameGenerator::Text.
 struct TKeptString {
@@ -58,6 +58,9 @@ size_t KeptStringRoom(const TNameGenerator& generator);
 
 // Keeps an entry's strings, in the order found; the entries' strings go in directory order.
 void KeepPathStrings(TNameGenerator& generator, const std::vector<TPathString>& strings);
+
+// Keeps the strings of an entry's runs (FindPathRuns), as many as there is room for.
+void KeepPathRuns(TNameGenerator& generator, const std::string& runs);
 
 // A name-file line that named an entry.
 void NoteNamedEntry(TNameGenerator& generator, const std::string& name);

@@ -143,51 +143,59 @@ bool RunAround(const TCharacters& text, size_t dot, size_t& done, size_t& begin,
   return true;
 }
 
-// A UTF-16 run found, in Windows-1252 bytes.
-struct TWideRun {
-  std::string Text;
-  bool AfterByteString;  // it may start with a single-byte string's last byte
-};
-
 // Every string ends in an extension, so the runs worth looking at are found from their
 // dots: memchr skips everything else, and only a dot with an extension after it costs
-// the walk to the ends of its run. One sweep finds the runs of both encodings; the UTF-16
-// ones are added after the single-byte ones.
-void ScanDots(TScan& scan, const char* data, size_t size) {
+// the walk to the ends of its run. One sweep finds the runs of both encodings.
+void FindRuns(const char* data, size_t size, std::string& runs) {
   const TCharacters bytes = {data, size, 1}, units = {data, size, 2};
   size_t byteRunsEnd = 0, unitRunsEnd[2] = {0, 0};
-  std::vector<TWideRun> wide;
-  size_t wideBytes = 0;
+  std::string wide;  // the UTF-16 runs, which go after the single-byte ones
   for (size_t from = 0; from < size;) {
     const void* found = memchr(data + from, '.', size - from);
     if (found == nullptr) break;
     size_t dot = static_cast<size_t>(static_cast<const char*>(found) - data);
     from = dot + 1;
     size_t begin, end;
-    if (RunAround(bytes, dot, byteRunsEnd, begin, end)) AddRun(scan, data + begin, end - begin);
+    if (RunAround(bytes, dot, byteRunsEnd, begin, end)) {
+      runs.append(data + begin, end - begin);
+      runs.push_back('\0');
+    }
     // A UTF-16 dot has a zero high byte.
-    if (dot + 1 == size || data[dot + 1] != 0 || wideBytes >= scan.MaxBytes ||
+    if (dot + 1 == size || data[dot + 1] != 0 ||
         !RunAround(units, dot, unitRunsEnd[dot % 2], begin, end))
       continue;
-    TWideRun run{std::string(), begin > 0 && (ClassOf(data[begin - 1]) & kPathByte)};
+    size_t start = wide.size();
     for (size_t at = begin; at < end; at += 2)
-      run.Text.push_back(static_cast<char>(PathByteAt(units, at)));
-    wideBytes += run.Text.size();
-    wide.push_back(std::move(run));
-  }
-  for (const TWideRun& run : wide) {
+      wide.push_back(static_cast<char>(PathByteAt(units, at)));
     // A single-byte string's last byte and its terminating NUL read as one more UTF-16
     // character in front ("x.dat\0" before the string): then the run without it first.
-    if (run.AfterByteString) AddRun(scan, run.Text.data() + 1, run.Text.size() - 1);
-    AddRun(scan, run.Text.data(), run.Text.size());
+    if (begin > 0 && (ClassOf(data[begin - 1]) & kPathByte))
+      wide.insert(start, wide.substr(start + 1) + '\0');
+    wide.push_back('\0');
   }
+  runs += wide;
 }
 
 }  // namespace
 
-std::vector<TPathString> ScanPathStrings(const char* data, size_t size, size_t maxBytes) {
+std::string FindPathRuns(const char* data, size_t size) {
+  std::string runs;
+  FindRuns(data, size, runs);
+  return runs;
+}
+
+std::vector<TPathString> PathStringsOfRuns(const std::string& runs, size_t maxBytes) {
   TScan scan;
   scan.MaxBytes = maxBytes;
-  ScanDots(scan, data, size);
+  for (size_t begin = 0; begin < runs.size();) {
+    size_t end = runs.find('\0', begin);
+    if (end == std::string::npos) end = runs.size();
+    AddRun(scan, runs.data() + begin, end - begin);
+    begin = end + 1;
+  }
   return std::move(scan.Found);
+}
+
+std::vector<TPathString> ScanPathStrings(const char* data, size_t size, size_t maxBytes) {
+  return PathStringsOfRuns(FindPathRuns(data, size), maxBytes);
 }

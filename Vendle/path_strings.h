@@ -20,15 +20,23 @@ const size_t kMaxPathString = 259;
 // Longest extension, in letters or digits.
 const size_t kMaxExtension = 8;
 
-// Every candidate in `data`, each path hash once, in the order found: first the runs of
-// printable Windows-1252 bytes, then the runs of UTF-16LE characters of that set (as
-// Windows-1252 bytes). A run is cut at the characters that do not stand in paths (quotes,
-// "=", ",", ";", brackets, "*", "?", "|", controls). For each run the whole run comes
-// first, then its pieces between spaces; after each, its tails that start after a "/" or
-// "\" (data often names a file relative to a folder). A string counts when it holds
-// kMinPathString to kMaxPathString bytes and ends in an extension: "." and 1 to
-// kMaxExtension ASCII letters or digits, at least one a letter. Entries are files, and the
-// extension is what tells a name from the printable runs that binary data and prose are
-// full of. Stops adding once the strings found take `maxBytes` of memory, their texts and
-// what keeps them. Safe to call from any thread.
+// The runs of path characters in `data` that may hold a candidate, each ended by a NUL
+// (which no run holds), in the order found: first the runs of printable Windows-1252
+// bytes, then the runs of UTF-16LE characters of that set, as Windows-1252 bytes. A run is
+// cut at the characters that do not stand in paths (quotes, "=", ",", ";", brackets, "*",
+// "?", "|", controls) and holds a "." with an extension after it. At most twice the size
+// of `data`. The costly part of the scan, and safe to call from any thread.
+std::string FindPathRuns(const char* data, size_t size);
+
+// Every candidate of `runs` (from FindPathRuns), each path hash once, in the order found:
+// for each run the whole run, then its pieces between spaces; after each, its tails that
+// start after a "/" or "\" (data often names a file relative to a folder). A string counts
+// when it holds kMinPathString to kMaxPathString bytes and ends in an extension: "." and 1
+// to kMaxExtension ASCII letters or digits, at least one a letter. Entries are files, and
+// the extension is what tells a name from the printable runs that binary data and prose
+// are full of. Stops adding once the strings found take `maxBytes` of memory, their texts
+// and what keeps them.
+std::vector<TPathString> PathStringsOfRuns(const std::string& runs, size_t maxBytes = SIZE_MAX);
+
+// PathStringsOfRuns(FindPathRuns(data, size), maxBytes).
 std::vector<TPathString> ScanPathStrings(const char* data, size_t size, size_t maxBytes = SIZE_MAX);

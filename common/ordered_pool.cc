@@ -73,6 +73,7 @@ static void PrintFinished(TOrderedPool& pool, std::unique_lock<std::mutex>& lock
     pool.Jobs.pop_front();
     lock.unlock();
     for (const std::string& line : job->Lines) pool.Print(line);
+    if (job->Printed) job->Printed();
     lock.lock();
   }
 }
@@ -107,8 +108,10 @@ static void Queue(TOrderedPool& pool, std::unique_ptr<TPoolJob> job) {
   PrintFinished(pool, lock);
 }
 
-void SubmitJob(TOrderedPool& pool, std::vector<std::string> keys, TPoolWork work) {
+void SubmitJob(TOrderedPool& pool, std::vector<std::string> keys, TPoolWork work,
+               TPoolPrinted printed) {
   auto job = std::make_unique<TPoolJob>();
+  job->Printed = std::move(printed);
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   job->Keys = std::move(keys);

@@ -28,11 +28,16 @@
 // kept in an array), appending its console lines to `lines`.
 using TPoolWork = std::function<void(unsigned worker, std::vector<std::string>& lines)>;
 
+// What the main thread does with a job's results once its lines are printed, in the
+// order the jobs were submitted.
+using TPoolPrinted = std::function<void()>;
+
 struct TPoolJob {
   uint64_t Number = 0;  // in submission order
   std::vector<std::string> Keys;  // without repeats
   unsigned Blocked = 0;           // keys of which an earlier job is unfinished
   TPoolWork Work;
+  TPoolPrinted Printed;
   std::vector<std::string> Lines;
   bool Done = false;
 };
@@ -74,7 +79,9 @@ unsigned StartPool(TOrderedPool& pool, unsigned threads, uint64_t byteWindow,
 
 // Queues `work`, to run once every earlier job sharing one of its `keys` is finished; waits
 // first, printing what is finished, while the pool holds its most unprinted jobs.
-void SubmitJob(TOrderedPool& pool, std::vector<std::string> keys, TPoolWork work);
+// `printed`, when given, runs on the main thread right after the job's lines are printed.
+void SubmitJob(TOrderedPool& pool, std::vector<std::string> keys, TPoolWork work,
+               TPoolPrinted printed = nullptr);
 
 // SubmitJob with one key, or none when `key` is empty.
 void SubmitJob(TOrderedPool& pool, const std::string& key, TPoolWork work);

@@ -59,6 +59,33 @@ TEST(OrderedPool, PrintsLinesInSubmissionOrder) {
   EXPECT_EQ(printed, expected);
 }
 
+TEST(OrderedPool, HandsEachJobsResultsToTheMainThreadRightAfterItsLines) {
+  const std::thread::id mainThread = std::this_thread::get_id();
+  std::vector<std::string> printed, expected;
+  {
+    TOrderedPool pool;
+    ASSERT_EQ(StartPool(pool, 4, 0, [&](const std::string& line) { printed.push_back(line); }),
+              4u);
+    for (int i = 0; i < 100; ++i) {
+      auto result = std::make_shared<int>(-1);
+      SubmitJob(
+          pool, std::vector<std::string>{},
+          [i, result](unsigned, std::vector<std::string>& lines) {
+            Pause((100 - i) % 5 * 50);
+            *result = i * i;
+            lines.push_back("job " + std::to_string(i));
+          },
+          [&, result] {
+            EXPECT_EQ(std::this_thread::get_id(), mainThread);
+            printed.push_back("result " + std::to_string(*result));
+          });
+      expected.push_back("job " + std::to_string(i));
+      expected.push_back("result " + std::to_string(i * i));
+    }
+  }
+  EXPECT_EQ(printed, expected);
+}
+
 TEST(OrderedPool, HoldsAtMostSixtyFourUnprintedJobsPerWorker) {
   constexpr int kJobs = 150, kHeld = 2 * 64;
   std::atomic<bool> release{false};

@@ -129,3 +129,35 @@ TEST(VendleGeneratedNamesEncoding, WritesFoundNamesInTheSystemsTextEncoding) {
                     Listing(icon.NameHash, kUnderWindows ? std::string("ui\\caf\xE9.dds")
                                                          : std::string("ui\\caf\xC3\xA9.dds"))}));
 }
+
+TEST(VendleGeneratedNamesThreads, WorkersFindWhatTheSequentialRunFinds) {
+  // Scripts that name the entries after them, slow ones first, and two spellings of one
+  // name in two scripts: the spelling of the earlier script is the one found.
+  std::vector<TPakEntry> entries;
+  for (int i = 0; i < 120; ++i) {
+    std::string script;
+    if (i % 10 == 0 || i == 3)
+      for (int k = 0; k < 20000; ++k) script += "filler line " + std::to_string(k) + "\n";
+    script += "load \"data\\asset" + std::to_string(i) + ".bin\"\n";
+    if (i == 3) script += "music = Music/Theme.ogg\n";
+    if (i == 4) script += "music = MUSIC\\THEME.OGG\n";
+    entries.push_back(PakEntry("script" + std::to_string(i) + ".txt", script, i % 2 == 0));
+    entries.push_back(PakEntry("data\\asset" + std::to_string(i) + ".bin", "asset", false));
+  }
+  entries.push_back(PakEntry("music\\theme.ogg", "OggS", false));
+  std::string archive = BuildPak(entries);
+  TTempDir sequentialDir;
+  ASSERT_TRUE(WriteFileBytes(sequentialDir / "A.PAK", archive));
+  std::vector<std::string> args = {"A.PAK", "/generatenames=found.txt"};
+  std::vector<std::string> sequential = RunVendle(sequentialDir.Path, args, "VENDLE_THREADS=1");
+  std::string found = ReadFileBytes(sequentialDir / "found.txt");
+  EXPECT_NE(found.find("data\\asset119.bin\n"), std::string::npos);
+  EXPECT_NE(found.find("Music/Theme.ogg\n"), std::string::npos);
+  for (const char* threads : {"2", "8"}) {
+    TTempDir dir;
+    ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", archive));
+    EXPECT_EQ(RunVendle(dir.Path, args, std::string("VENDLE_THREADS=") + threads), sequential)
+        << threads << " threads";
+    EXPECT_EQ(ReadFileBytes(dir / "found.txt"), found) << threads << " threads";
+  }
+}
