@@ -13,7 +13,7 @@ std::string NormaliseName(const std::string& name) {
 
 // The hash of the bytes of `name`, each first put through `form`.
 template <typename TForm>
-static uint32_t HashBytes(const std::string& name, TForm form) {
+static uint32_t HashBytes(std::string_view name, TForm form) {
   uint32_t hash = 0;
   for (char c : name)
     hash = hash * 131u +
@@ -25,7 +25,7 @@ uint32_t HashName(const std::string& name) {
   return HashBytes(name, [](char c) { return c; });
 }
 
-uint32_t PathHash(const std::string& name) {
+uint32_t PathHash(std::string_view name) {
   // Every byte's normalised form, asked of the platform's casing once.
   static const std::string normalForm = [] {
     std::string bytes(256, '\0');

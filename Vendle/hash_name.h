@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The form a path is hashed in: every "/" becomes "\", then ANSI upper-casing.
 std::string NormaliseName(const std::string& name);
@@ -13,4 +14,4 @@ uint32_t HashName(const std::string& name);
 
 // The archives' path hash of `name`: HashName(NormaliseName(name)) in one pass, without
 // building the normalised copy (the name table hashes every line of a name file).
-uint32_t PathHash(const std::string& name);
+uint32_t PathHash(std::string_view name);

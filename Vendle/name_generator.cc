@@ -21,25 +21,33 @@ size_t KeptStringRoom(const TNameGenerator& generator) {
   return used < generator.KeptStringLimit ? generator.KeptStringLimit - used : 0;
 }
 
-void KeepPathStrings(TNameGenerator& generator, const std::vector<TPathString>& strings) {
-  for (const TPathString& string : strings) {
-    // A string's share of the index and the list, with room for either to double.
-    const size_t share = string.Text.size() + 2 * sizeof(TKeptString) + 4 * sizeof(THashSlot);
-    if (generator.StringsFull || KeptStringRoom(generator) < share) {
-      generator.StringsFull = true;
-      return;
-    }
-    if (!InsertHash(generator.StringHashes, string.Hash,
-                    static_cast<uint32_t>(generator.Strings.size())))
-      continue;
-    generator.Strings.push_back({static_cast<uint32_t>(generator.Text.size()),
-                                 static_cast<uint32_t>(string.Text.size()), string.Hash});
-    generator.Text += string.Text;
+// Keeps one string unless one with its hash is kept already; false once a string finds no
+// room.
+static bool KeepString(TNameGenerator& generator, std::string_view text, uint32_t hash) {
+  // A string's share of the index and the list, with room for either to double.
+  const size_t share = text.size() + 2 * sizeof(TKeptString) + 4 * sizeof(THashSlot);
+  if (generator.StringsFull || KeptStringRoom(generator) < share) {
+    generator.StringsFull = true;
+    return false;
   }
+  if (InsertHash(generator.StringHashes, hash, static_cast<uint32_t>(generator.Strings.size()))) {
+    generator.Strings.push_back({static_cast<uint32_t>(generator.Text.size()),
+                                 static_cast<uint32_t>(text.size()), hash});
+    generator.Text += text;
+  }
+  return true;
+}
+
+void KeepPathStrings(TNameGenerator& generator, const std::vector<TPathString>& strings) {
+  for (const TPathString& string : strings)
+    if (!KeepString(generator, string.Text, string.Hash)) return;
 }
 
 void KeepPathRuns(TNameGenerator& generator, const std::string& runs) {
-  KeepPathStrings(generator, PathStringsOfRuns(runs, KeptStringRoom(generator)));
+  ForEachPathString(runs, [&generator](std::string_view text) {
+    uint32_t hash = PathHash(text);
+    return HasHash(generator.StringHashes, hash) || KeepString(generator, text, hash);
+  });
 }
 
 static void AddKnown(TNameGenerator& generator, const std::string& name, uint32_t hash,

@@ -41,12 +41,6 @@ constexpr TClassTable kClasses = MakeClassTable();
 
 uint8_t ClassOf(char c) { return kClasses.Of[static_cast<unsigned char>(c)]; }
 
-struct TScan {
-  std::vector<TPathString> Found;
-  THashIndex Seen;
-  size_t Bytes = 0;
-  size_t MaxBytes;
-};
 
 // Whether text[begin, end) ends in "." and 1 to kMaxExtension letters or digits, one of
 // them a letter (so that numbers such as "12.5" are no names).
@@ -60,36 +54,34 @@ bool EndsInExtension(const char* text, size_t begin, size_t end) {
          text[end - 1 - length] == '.';
 }
 
-void Add(TScan& scan, const char* text, size_t begin, size_t end) {
-  if (end - begin < kMinPathString || scan.Bytes >= scan.MaxBytes) return;
-  std::string candidate(text + begin, end - begin);
-  uint32_t hash = PathHash(candidate);
-  if (!InsertHash(scan.Seen, hash, 0)) return;
-  scan.Bytes += candidate.size() + sizeof(TPathString) + 2 * sizeof(THashSlot);
-  scan.Found.push_back({std::move(candidate), hash});
+// Hands text[begin, end) to `take` when it is long enough; false when `take` says stop.
+bool Take(const TTakePathString& take, const char* text, size_t begin, size_t end) {
+  return end - begin < kMinPathString || take(std::string_view(text + begin, end - begin));
 }
 
 // A piece and each of its tails after a separator; the tails end where the piece does, so
 // they have its extension.
-void AddWithTails(TScan& scan, const char* text, size_t begin, size_t end) {
-  if (end - begin > kMaxPathString || !EndsInExtension(text, begin, end)) return;
-  Add(scan, text, begin, end);
+bool TakeWithTails(const TTakePathString& take, const char* text, size_t begin, size_t end) {
+  if (end - begin > kMaxPathString || !EndsInExtension(text, begin, end)) return true;
+  if (!Take(take, text, begin, end)) return false;
   for (size_t i = begin; i < end; ++i)
-    if (ClassOf(text[i]) & kSeparator) Add(scan, text, i + 1, end);
+    if ((ClassOf(text[i]) & kSeparator) && !Take(take, text, i + 1, end)) return false;
+  return true;
 }
 
 // A run of path bytes, already free of the characters that cut it: the whole run, then
 // its pieces between spaces.
-void AddRun(TScan& scan, const char* run, size_t size) {
-  AddWithTails(scan, run, 0, size);
-  if (memchr(run, ' ', size) == nullptr) return;
+bool TakeRun(const TTakePathString& take, const char* run, size_t size) {
+  if (!TakeWithTails(take, run, 0, size)) return false;
+  if (memchr(run, ' ', size) == nullptr) return true;
   for (size_t begin = 0; begin < size;) {
     const void* space = memchr(run + begin, ' ', size - begin);
     size_t end =
         space == nullptr ? size : static_cast<size_t>(static_cast<const char*>(space) - run);
-    if (begin != 0 || end != size) AddWithTails(scan, run, begin, end);
+    if ((begin != 0 || end != size) && !TakeWithTails(take, run, begin, end)) return false;
     begin = end + 1;
   }
+  return true;
 }
 
 // The data as a sequence of characters: single bytes (Step 1) or UTF-16LE code units
@@ -184,16 +176,29 @@ std::string FindPathRuns(const char* data, size_t size) {
   return runs;
 }
 
-std::vector<TPathString> PathStringsOfRuns(const std::string& runs, size_t maxBytes) {
-  TScan scan;
-  scan.MaxBytes = maxBytes;
+void ForEachPathString(const std::string& runs, const TTakePathString& take) {
   for (size_t begin = 0; begin < runs.size();) {
     size_t end = runs.find('\0', begin);
     if (end == std::string::npos) end = runs.size();
-    AddRun(scan, runs.data() + begin, end - begin);
+    if (!TakeRun(take, runs.data() + begin, end - begin)) return;
     begin = end + 1;
   }
-  return std::move(scan.Found);
+}
+
+std::vector<TPathString> PathStringsOfRuns(const std::string& runs, size_t maxBytes) {
+  std::vector<TPathString> found;
+  THashIndex seen;
+  size_t bytes = 0;
+  ForEachPathString(runs, [&](std::string_view text) {
+    if (bytes >= maxBytes) return false;
+    uint32_t hash = PathHash(text);
+    if (InsertHash(seen, hash, 0)) {
+      bytes += text.size() + sizeof(TPathString) + 2 * sizeof(THashSlot);
+      found.push_back({std::string(text), hash});
+    }
+    return true;
+  });
+  return found;
 }
 
 std::vector<TPathString> ScanPathStrings(const char* data, size_t size, size_t maxBytes) {

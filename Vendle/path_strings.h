@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A candidate and its path hash.
@@ -28,14 +30,20 @@ const size_t kMaxExtension = 8;
 // of `data`. The costly part of the scan, and safe to call from any thread.
 std::string FindPathRuns(const char* data, size_t size);
 
-// Every candidate of `runs` (from FindPathRuns), each path hash once, in the order found:
-// for each run the whole run, then its pieces between spaces; after each, its tails that
-// start after a "/" or "\" (data often names a file relative to a folder). A string counts
-// when it holds kMinPathString to kMaxPathString bytes and ends in an extension: "." and 1
-// to kMaxExtension ASCII letters or digits, at least one a letter. Entries are files, and
-// the extension is what tells a name from the printable runs that binary data and prose
-// are full of. Stops adding once the strings found take `maxBytes` of memory, their texts
-// and what keeps them.
+// Receives a candidate; returns false to stop.
+typedef std::function<bool(std::string_view text)> TTakePathString;
+
+// Every candidate of `runs` (from FindPathRuns), in the order found, the same text as often
+// as it stands there: for each run the whole run, then its pieces between spaces; after
+// each, its tails that start after a "/" or "\" (data often names a file relative to a
+// folder). A string counts when it holds kMinPathString to kMaxPathString bytes and ends in
+// an extension: "." and 1 to kMaxExtension ASCII letters or digits, at least one a letter.
+// Entries are files, and the extension is what tells a name from the printable runs that
+// binary data and prose are full of.
+void ForEachPathString(const std::string& runs, const TTakePathString& take);
+
+// The candidates of ForEachPathString, each path hash once, with their hashes. Stops adding
+// once the strings found take `maxBytes` of memory, their texts and what keeps them.
 std::vector<TPathString> PathStringsOfRuns(const std::string& runs, size_t maxBytes = SIZE_MAX);
 
 // PathStringsOfRuns(FindPathRuns(data, size), maxBytes).
