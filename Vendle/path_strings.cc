@@ -41,7 +41,6 @@ constexpr TClassTable kClasses = MakeClassTable();
 
 uint8_t ClassOf(char c) { return kClasses.Of[static_cast<unsigned char>(c)]; }
 
-
 // Whether text[begin, end) ends in "." and 1 to kMaxExtension letters or digits, one of
 // them a letter (so that numbers such as "12.5" are no names).
 bool EndsInExtension(const char* text, size_t begin, size_t end) {
