@@ -5,6 +5,7 @@
 // the size of the largest entry plus the byte window of the entries in flight.
 #include "archive.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -171,38 +172,45 @@ struct TEntryBatch {
 
 // For the generator the worker only finds the runs of each entry's strings; the main thread
 // keeps their strings in directory order once the batch's lines are printed, so what is
-// kept is what the sequential run keeps, and the batch's bytes stay counted until then (an
-// entry's runs are at most twice its content).
+// kept is what the sequential run keeps. The batch's bytes are given back when the worker
+// is done, but for what its runs hold, which stays counted until they are kept.
 static void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWorker>& workers,
                         const TFile& archive, uint64_t archiveSize, TEntryBatch& batch) {
   if (batch.Entries.empty()) return;
   AdmitPoolBytes(pool, batch.Bytes);
   std::vector<std::string> keys = std::move(batch.Keys);
-  const uint64_t bytes = batch.Bytes;
-  // Once no string finds room, there is nothing left to look for.
-  std::shared_ptr<std::vector<std::string>> pathRuns;
-  if (run.Params.GenNames && !run.Generator.StringsFull)
-    pathRuns = std::make_shared<std::vector<std::string>>(batch.Entries.size());
+  struct TBatchRuns {
+    std::vector<std::string> Runs;  // one per entry
+    uint64_t HeldBytes = 0;
+  };
+  std::shared_ptr<TBatchRuns> found;
   TPoolPrinted keep;
-  if (pathRuns) {
-    keep = [&run, &pool, pathRuns, bytes] {
-      for (const std::string& runs : *pathRuns) KeepPathRuns(run.Generator, runs);
-      FreePoolBytes(pool, bytes);
+  // Once no string finds room, there is nothing left to look for.
+  if (run.Params.GenNames && !run.Generator.StringsFull) {
+    found = std::make_shared<TBatchRuns>();
+    found->Runs.resize(batch.Entries.size());
+    keep = [&run, &pool, found] {
+      for (const std::string& runs : found->Runs) KeepPathRuns(run.Generator, runs);
+      FreePoolBytes(pool, found->HeldBytes);
     };
   }
   SubmitJob(
       pool, std::move(keys),
-      [&run, &pool, &workers, &archive, archiveSize, pathRuns, batch = std::move(batch)](
+      [&run, &pool, &workers, &archive, archiveSize, found, batch = std::move(batch)](
           unsigned w, std::vector<std::string>& lines) {
         TEntryWorker& worker = workers[w];
+        uint64_t runBytes = 0;
         for (size_t i = 0; i < batch.Entries.size(); ++i) {
           lines.push_back(ListingLine(batch.Entries[i], batch.Names[i]));
-          ExtractEntry(run, worker, archive, archiveSize, batch.Entries[i], batch.Names[i],
-                       pathRuns ? &(*pathRuns)[i] : nullptr, lines);
+          std::string* runs = found ? &found->Runs[i] : nullptr;
+          ExtractEntry(run, worker, archive, archiveSize, batch.Entries[i], batch.Names[i], runs,
+                       lines);
           TrimBuffer(worker.Stored, kKeptBufferBytes);
           TrimBuffer(worker.Inflated, kKeptBufferBytes);
+          if (runs) runBytes += runs->capacity();
         }
-        if (!pathRuns) FreePoolBytes(pool, batch.Bytes);
+        if (found) found->HeldBytes = std::min(runBytes, batch.Bytes);
+        FreePoolBytes(pool, batch.Bytes - (found ? found->HeldBytes : 0));
       },
       std::move(keep));
   batch = {};

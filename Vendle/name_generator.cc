@@ -74,6 +74,7 @@ struct TSearch {
   THashIndex Named;  // those named by now
   size_t Remaining = 0;
   size_t Derived = 0;
+  size_t DerivedLimit = kDerivedPerArchive;
   // The numbered sequences and the stems (with the number of extensions known then)
   // derived from so far: the names of one sequence or one stem give the same candidates.
   std::unordered_set<std::string> Patterns;
@@ -94,7 +95,7 @@ bool IsOpen(const TSearch& search, uint32_t hash) {
 // Tries one derived candidate; false when the search is over (budget or work spent, or
 // every entry named).
 bool TryDerived(TSearch& search, const std::string& candidate) {
-  if (search.Remaining == 0 || ++search.Derived > kDerivedPerArchive ||
+  if (search.Remaining == 0 || ++search.Derived > search.DerivedLimit ||
       !TrySpend(search.Generator.Budget, search.Remaining))
     return false;
   uint32_t hash = PathHash(candidate);
@@ -135,21 +136,29 @@ void NameFromFoundStrings(TSearch& search, const std::vector<uint32_t>& unnamed)
   }
 }
 
-// The derivations: of the names known so far (a name found by an earlier archive's
-// derivations is tried as it is first), then of the other found strings, then of the
-// other name-file lines; whenever a name is found, its own derivations come next.
+// The derivations: of the names known so far, this archive's first (they share its folders
+// and sequences; a name found by an earlier archive's derivations is tried as it is
+// first), then of the other found strings, then of the other name-file lines; whenever a
+// name is found, its own derivations come next.
 void NameFromDerivations(TSearch& search, const TNameTable* table) {
   TNameGenerator& generator = search.Generator;
-  size_t nextKnown = 0, nextString = 0, nextSlot = 0;
+  const size_t older = generator.KnownBeforeArchive;
+  size_t nextCurrent = older, nextOlder = 0, nextString = 0, nextSlot = 0;
   for (bool more = true; more && search.Remaining != 0;) {
-    if (nextKnown < generator.Known.size()) {
-      TKnownName known = generator.Known[nextKnown++];
+    if (nextCurrent < generator.Known.size() || nextOlder < older) {
+      size_t index = nextCurrent < generator.Known.size() ? nextCurrent++ : nextOlder++;
+      TKnownName known = generator.Known[index];
       // The found strings were tried already.
       if (known.Generated && !HasHash(generator.StringHashes, PathHash(known.Name)) &&
           !TryDerived(search, known.Name))
         break;
       more = Derive(search, known.Name);
-    } else if (nextString < generator.Strings.size()) {
+      continue;
+    }
+    // The other strings and lines are mostly not names at all: a smaller share of the work.
+    if (search.DerivedLimit == kDerivedPerArchive)
+      search.DerivedLimit = std::min(kDerivedPerArchive, search.Derived + kDerivedFromOthers);
+    if (nextString < generator.Strings.size()) {
       const TKeptString& string = generator.Strings[nextString++];
       if (HasHash(generator.KnownHashes, string.Hash)) continue;
       more = Derive(search, generator.Text.substr(string.Offset, string.Length));
@@ -168,11 +177,13 @@ void NameFromDerivations(TSearch& search, const TNameTable* table) {
 std::vector<std::string> GenerateNames(TNameGenerator& generator,
                                        const std::vector<uint32_t>& unnamed,
                                        const TNameTable* table) {
-  TSearch search{generator, {}, {}, 0, 0, {}, {}};
+  TSearch search{generator, {}, {}, 0, 0, kDerivedPerArchive, {}, {}};
   for (uint32_t hash : unnamed)
     if (InsertHash(search.Open, hash, 0)) ++search.Remaining;
-  if (search.Remaining == 0) return {};
-  NameFromFoundStrings(search, unnamed);
-  NameFromDerivations(search, table);
+  if (search.Remaining != 0) {
+    NameFromFoundStrings(search, unnamed);
+    NameFromDerivations(search, table);
+  }
+  generator.KnownBeforeArchive = generator.Known.size();
   return std::move(search.Names);
 }

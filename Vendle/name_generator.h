@@ -23,6 +23,8 @@ const size_t kMaxExtensions = 64;
 // Derived candidates hashed per archive, whatever the budget allows: a bound on the work
 // for archives with few unnamed entries.
 const size_t kDerivedPerArchive = size_t{1} << 18;
+// Of those, the most for the derivations of the other found strings and name-file lines.
+const size_t kDerivedFromOthers = size_t{1} << 16;
 
 // A string found in the data, its text in TNameGenerator::Text.
 struct TKeptString {
@@ -48,6 +50,7 @@ struct TNameGenerator {
   size_t KeptStringLimit = kKeptStringBytes;
 
   std::vector<TKnownName> Known;  // in the order they named an entry
+  size_t KnownBeforeArchive = 0;  // those of the archives before the current one
   THashIndex KnownHashes;
   std::vector<std::string> Extensions;  // of the known names, first seen first
   TFalseMatchBudget Budget;
