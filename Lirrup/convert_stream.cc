@@ -7,6 +7,7 @@
 #include "convert_stream.h"
 
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -31,6 +32,60 @@ static bool ReadPayload(TFile& file, uint64_t& position, uint32_t size,
   if (ReadBytes(file, payload.data(), size) != size) return false;
   position += size;
   return true;
+}
+
+// Streams whose data payload is at most this size are read and converted by one worker,
+// track after track: for them the main thread's reading, not the tracks, is what takes
+// the time. Larger ones are read by the main thread and their tracks spread over workers.
+static const uint32_t kStreamJobBytes = uint32_t{1} << 20;
+
+namespace {
+
+// A stream handed to a worker whole: done, it closes its file and gives its bytes back to
+// the pool.
+struct TStreamJob {
+  TFile File;
+  TDravelAudioHeader Header;
+  TOrderedPool& Pool;
+  uint64_t Bytes;
+
+  TStreamJob(TFile file, TDravelAudioHeader header, TOrderedPool& pool, uint64_t bytes)
+      : File(std::move(file)), Header(std::move(header)), Pool(pool), Bytes(bytes) {}
+  TStreamJob(const TStreamJob&) = delete;
+  TStreamJob& operator=(const TStreamJob&) = delete;
+  ~TStreamJob() { FreePoolBytes(Pool, Bytes); }
+};
+
+}  // namespace
+
+// The output keys of every track of a stream, so that its job runs after every earlier job
+// writing one of its files and before every later one.
+static std::vector<std::string> StreamKeys(const TDravelAudioHeader& header) {
+  std::vector<std::string> keys;
+  for (const std::string& name : header.TrackNames) keys.push_back(OutputKey(name));
+  return keys;
+}
+
+// Reads the payload and writes the tracks on a worker, with the lines of the sequential
+// run in their order. The stream's file stays open until then; its payload size counts
+// against the pool's byte window.
+static void ConvertStreamOnWorker(TFile file, uint64_t position, uint32_t size,
+                                  TDravelAudioHeader header,
+                                  const TProtectedFiles& protectedFiles, TOrderedPool& pool) {
+  AdmitPoolBytes(pool, size);
+  auto stream = std::make_shared<TStreamJob>(std::move(file), std::move(header), pool, size);
+  std::vector<std::string> keys = StreamKeys(stream->Header);
+  SubmitJob(pool, std::move(keys),
+            [stream, position, size, &protectedFiles](unsigned,
+                                                       std::vector<std::string>& lines) {
+              uint64_t at = position;
+              std::vector<uint8_t> data;
+              if (!ReadPayload(stream->File, at, size, data)) {
+                lines.push_back("  invalid audio data");
+                return;
+              }
+              ConvertTracksInto(stream->Header, data, protectedFiles, lines);
+            });
 }
 
 void ConvertStream(TFile& file, const std::string&, const TProtectedFiles& protectedFiles,
@@ -70,6 +125,11 @@ void ConvertStream(TFile& file, const std::string&, const TProtectedFiles& prote
     return;
   }
   position += kChunkHeaderBytes;
+  if (pool && chunk.ChunkSize <= kStreamJobBytes) {
+    ConvertStreamOnWorker(std::move(file), position, chunk.ChunkSize, std::move(header),
+                          protectedFiles, *pool);
+    return;
+  }
   std::vector<uint8_t> data;
   if (!ReadPayload(file, position, chunk.ChunkSize, data)) {
     WriteLine("  invalid audio data");

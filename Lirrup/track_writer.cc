@@ -69,15 +69,14 @@ std::string OutputName(const std::string& trackName) {
   return name.substr(DirectoryPrefixLength(name)) + ".wav";
 }
 
-// The track's output file as the pool's key: its name upper-cased in the code page, so that
-// names a case-insensitive file system takes for one file are one key.
+}  // namespace
+
+// The name upper-cased in the code page, after its last path delimiter.
 std::string OutputKey(const std::string& trackName) {
   std::string key = trackName.substr(DirectoryPrefixLength(trackName));
   AnsiUpperCase(key);
   return key;
 }
-
-}  // namespace
 
 static std::string TrackLine(const TDravelAudioHeader& header, uint32_t t) {
   const TTrackFormat& format = header.TrackFormats[t];
@@ -94,6 +93,15 @@ void ConvertTracks(const TDravelAudioHeader& header, const std::vector<uint8_t>&
     lines.clear();
     ExtractTrack(header, data, t, protectedFiles, lines);
     for (const std::string& line : lines) WriteLine(line);
+  }
+}
+
+void ConvertTracksInto(const TDravelAudioHeader& header, const std::vector<uint8_t>& data,
+                       const TProtectedFiles& protectedFiles, std::vector<std::string>& lines) {
+  lines.push_back(Format("  stream contains %u track(s):", header.TrackCount));
+  for (uint32_t t = 0; t < header.TrackCount; ++t) {
+    lines.push_back(TrackLine(header, t));
+    ExtractTrack(header, data, t, protectedFiles, lines);
   }
 }
 

@@ -15,6 +15,14 @@
 void ConvertTracks(const TDravelAudioHeader& header, const std::vector<uint8_t>& data,
                    const TProtectedFiles& protectedFiles);
 
+// ConvertTracks with its lines appended to `lines` instead of printed.
+void ConvertTracksInto(const TDravelAudioHeader& header, const std::vector<uint8_t>& data,
+                       const TProtectedFiles& protectedFiles, std::vector<std::string>& lines);
+
+// The key in the pool of a track's output file: names that a case-insensitive file system
+// takes for one file give one key.
+std::string OutputKey(const std::string& trackName);
+
 // ConvertTracks with the tracks written by the pool's workers: the lines are the same and
 // come in the same order; tracks of one output file are written one after the other, in
 // track order. The stream's data counts against the pool's byte window until its last

@@ -37,7 +37,9 @@ void WriteStreams(const TTempDir& dir) {
     if (s == 12 || s == 13)
       stream.Tracks.push_back(Track(s == 12 ? "Loud" : "LOUD", 1, s == 12 ? 8 : 0.05, 300));
     if (s == 15) {
-      stream.Tracks.push_back(Track("twice", 2, 8, 400));
+      // Long enough for the stream's data to pass the size up to which one worker
+      // converts a whole stream: its tracks go to workers one by one.
+      stream.Tracks.push_back(Track("twice", 2, 45, 400));
       stream.Tracks.push_back(Track("twice", 1, 0.05, 500));
     }
     if (s == 7) stream.Tracks.push_back(Track(own + "none", 0, 0.01, 1));
