@@ -6,8 +6,11 @@
 // with one message.
 #include "convert_stream.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -84,8 +87,98 @@ static void ConvertStreamOnWorker(TFile file, uint64_t position, uint32_t size,
                 lines.push_back("  invalid audio data");
                 return;
               }
-              ConvertTracksInto(stream->Header, data, protectedFiles, lines);
+              ConvertTracksInto(stream->Header, {data.data(), data.size()}, protectedFiles,
+                                lines);
             });
+}
+
+// The least a worker reads of a large stream's data at one time.
+static const uint64_t kSliceBytes = uint64_t{1} << 20;
+
+namespace {
+
+// A stream too large for one worker: workers read its data slice by slice, then write its
+// tracks. Every job but the slices waits until all slices are read. Workers take the
+// earliest runnable job first and the slices are queued before the stream's other jobs,
+// so every slice has been taken by a worker before any job starts waiting for it.
+struct TLargeStream {
+  TFile File;
+  TDravelAudioHeader Header;
+  TOrderedPool& Pool;
+  uint64_t Bytes;
+  std::unique_ptr<uint8_t[]> Data;  // not cleared: the slices fill all of it
+
+  std::mutex Mutex;
+  std::condition_variable SlicesRead;
+  uint64_t SlicesLeft;
+  bool ReadFailed = false;
+
+  TLargeStream(TFile file, TDravelAudioHeader header, TOrderedPool& pool, uint64_t bytes,
+               std::unique_ptr<uint8_t[]> data, uint64_t slices)
+      : File(std::move(file)), Header(std::move(header)), Pool(pool), Bytes(bytes),
+        Data(std::move(data)), SlicesLeft(slices) {}
+  TLargeStream(const TLargeStream&) = delete;
+  TLargeStream& operator=(const TLargeStream&) = delete;
+  ~TLargeStream() { FreePoolBytes(Pool, Bytes); }
+};
+
+void FinishSlice(TLargeStream& stream, bool read) {
+  std::lock_guard<std::mutex> lock(stream.Mutex);
+  if (!read) stream.ReadFailed = true;
+  if (--stream.SlicesLeft == 0) stream.SlicesRead.notify_all();
+}
+
+// Waits for the slices; true when the whole payload was read.
+bool WaitForSlices(TLargeStream& stream) {
+  std::unique_lock<std::mutex> lock(stream.Mutex);
+  stream.SlicesRead.wait(lock, [&] { return stream.SlicesLeft == 0; });
+  return !stream.ReadFailed;
+}
+
+}  // namespace
+
+// The `size` data payload bytes at file offset `offset` read by workers, and the tracks
+// written by workers, with the lines of the sequential run in their order: the track list,
+// or the message that the data could not be read.
+static void ConvertLargeStream(TFile file, uint64_t offset, uint32_t size,
+                               TDravelAudioHeader header,
+                               const TProtectedFiles& protectedFiles, TOrderedPool& pool) {
+  uint64_t fileSize;
+  if (!GetFileSize(file, fileSize) || offset > fileSize || size > fileSize - offset) {
+    WriteLine("  invalid audio data");
+    return;
+  }
+  std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
+  if (!data) {
+    WriteLine("  invalid audio data");
+    return;
+  }
+  AdmitPoolBytes(pool, size);
+  uint64_t slices = std::clamp<uint64_t>(size / kSliceBytes, 1, pool.Threads.size());
+  auto stream = std::make_shared<TLargeStream>(std::move(file), std::move(header), pool, size,
+                                               std::move(data), slices);
+  for (uint64_t k = 0; k < slices; ++k) {
+    uint64_t begin = size * k / slices, end = size * (k + 1) / slices;
+    SubmitJob(pool, std::string(),
+              [stream, offset, begin, end](unsigned, std::vector<std::string>&) {
+                FinishSlice(*stream, ReadBytesAt(stream->File, offset + begin,
+                                                 stream->Data.get() + begin, end - begin));
+              });
+  }
+  SubmitJob(pool, std::string(), [stream](unsigned, std::vector<std::string>& lines) {
+    lines.push_back(WaitForSlices(*stream)
+                        ? Format("  stream contains %u track(s):", stream->Header.TrackCount)
+                        : "  invalid audio data");
+  });
+  for (uint32_t t = 0; t < stream->Header.TrackCount; ++t) {
+    SubmitJob(pool, OutputKey(stream->Header.TrackNames[t]),
+              [stream, t, &protectedFiles](unsigned, std::vector<std::string>& lines) {
+                if (!WaitForSlices(*stream)) return;
+                lines.push_back(TrackLine(stream->Header, t));
+                ExtractTrack(stream->Header, {stream->Data.get(), stream->Bytes}, t,
+                             protectedFiles, lines);
+              });
+  }
 }
 
 void ConvertStream(TFile& file, const std::string&, const TProtectedFiles& protectedFiles,
@@ -130,13 +223,15 @@ void ConvertStream(TFile& file, const std::string&, const TProtectedFiles& prote
                           protectedFiles, *pool);
     return;
   }
+  if (pool) {
+    ConvertLargeStream(std::move(file), position, chunk.ChunkSize, std::move(header),
+                       protectedFiles, *pool);
+    return;
+  }
   std::vector<uint8_t> data;
   if (!ReadPayload(file, position, chunk.ChunkSize, data)) {
     WriteLine("  invalid audio data");
     return;
   }
-  if (pool)
-    ConvertTracksOnWorkers(std::move(header), std::move(data), protectedFiles, *pool);
-  else
-    ConvertTracks(header, data, protectedFiles);
+  ConvertTracks(header, {data.data(), data.size()}, protectedFiles);
 }

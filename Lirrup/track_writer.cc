@@ -46,15 +46,15 @@ void WriteSilence(TTrackOutput& out, uint64_t count) {
 
 // Writes the samples of `blockCount` blocks at `position` of the payload: those lying
 // wholly inside it decoded, piece by piece through `buffer`, the others as silence.
-void WriteBlocks(TTrackOutput& out, const std::vector<uint8_t>& data, uint64_t position,
+void WriteBlocks(TTrackOutput& out, TPayload data, uint64_t position,
                  uint64_t blockCount, unsigned channels, const TTrackSizes& sizes,
                  std::vector<int16_t>& buffer) {
-  uint64_t inside = position < data.size() ? (data.size() - position) / sizes.BlockBytes : 0;
+  uint64_t inside = position < data.Size ? (data.Size - position) / sizes.BlockBytes : 0;
   uint64_t decoded = std::min(blockCount, inside);
   uint64_t pieceBlocks = buffer.size() / sizes.BlockSamples;
   for (uint64_t done = 0; done < decoded;) {
     uint64_t blocks = std::min(pieceBlocks, decoded - done);
-    DecodeBlocks(data.data(), position + done * sizes.BlockBytes, blocks, channels,
+    DecodeBlocks(data.Bytes, position + done * sizes.BlockBytes, blocks, channels,
                  buffer.data());
     WriteSamples(out, buffer.data(), blocks * sizes.BlockSamples);
     done += blocks;
@@ -78,13 +78,13 @@ std::string OutputKey(const std::string& trackName) {
   return key;
 }
 
-static std::string TrackLine(const TDravelAudioHeader& header, uint32_t t) {
+std::string TrackLine(const TDravelAudioHeader& header, uint32_t t) {
   const TTrackFormat& format = header.TrackFormats[t];
   return "    \"" + SystemTextOfAnsi(header.TrackNames[t]) + "\"" +
          Format(" (%u Hz, %u channels)", format.SampleRate, unsigned{format.Channels});
 }
 
-void ConvertTracks(const TDravelAudioHeader& header, const std::vector<uint8_t>& data,
+void ConvertTracks(const TDravelAudioHeader& header, TPayload data,
                    const TProtectedFiles& protectedFiles) {
   WriteLine(Format("  stream contains %u track(s):", header.TrackCount));
   std::vector<std::string> lines;
@@ -96,7 +96,7 @@ void ConvertTracks(const TDravelAudioHeader& header, const std::vector<uint8_t>&
   }
 }
 
-void ConvertTracksInto(const TDravelAudioHeader& header, const std::vector<uint8_t>& data,
+void ConvertTracksInto(const TDravelAudioHeader& header, TPayload data,
                        const TProtectedFiles& protectedFiles, std::vector<std::string>& lines) {
   lines.push_back(Format("  stream contains %u track(s):", header.TrackCount));
   for (uint32_t t = 0; t < header.TrackCount; ++t) {
@@ -105,42 +105,8 @@ void ConvertTracksInto(const TDravelAudioHeader& header, const std::vector<uint8
   }
 }
 
-namespace {
-
-// A stream whose tracks are being written by workers: the last track done lets it go and
-// gives its bytes back to the pool.
-struct TStreamInFlight {
-  TDravelAudioHeader Header;
-  std::vector<uint8_t> Data;
-  TOrderedPool& Pool;
-  uint64_t Bytes;
-
-  TStreamInFlight(TDravelAudioHeader header, std::vector<uint8_t> data, TOrderedPool& pool)
-      : Header(std::move(header)), Data(std::move(data)), Pool(pool), Bytes(Data.size()) {}
-  TStreamInFlight(const TStreamInFlight&) = delete;
-  TStreamInFlight& operator=(const TStreamInFlight&) = delete;
-  ~TStreamInFlight() { FreePoolBytes(Pool, Bytes); }
-};
-
-}  // namespace
-
-void ConvertTracksOnWorkers(TDravelAudioHeader header, std::vector<uint8_t> data,
-                            const TProtectedFiles& protectedFiles, TOrderedPool& pool) {
-  AdmitPoolBytes(pool, data.size());
-  auto stream = std::make_shared<const TStreamInFlight>(std::move(header), std::move(data), pool);
-  WriteLine(Format("  stream contains %u track(s):", stream->Header.TrackCount));
-  for (uint32_t t = 0; t < stream->Header.TrackCount; ++t) {
-    WriteLine(TrackLine(stream->Header, t));
-    SubmitJob(pool, OutputKey(stream->Header.TrackNames[t]),
-              [stream, t, &protectedFiles](unsigned, std::vector<std::string>& lines) {
-                ExtractTrack(stream->Header, stream->Data, t, protectedFiles, lines);
-              });
-  }
-}
-
-void ExtractTrack(const TDravelAudioHeader& header, const std::vector<uint8_t>& data,
-                  uint32_t t, const TProtectedFiles& protectedFiles,
-                  std::vector<std::string>& lines) {
+void ExtractTrack(const TDravelAudioHeader& header, TPayload data, uint32_t t,
+                  const TProtectedFiles& protectedFiles, std::vector<std::string>& lines) {
   const TTrackLayout& layout = header.TrackLayouts[t];
   const TTrackFormat& format = header.TrackFormats[t];
   TTrackSizes sizes;
@@ -172,7 +138,7 @@ void ExtractTrack(const TDravelAudioHeader& header, const std::vector<uint8_t>& 
   uint64_t position = layout.FirstClusterOffset;
   // Clusters too small for one whole block yield nothing, however many a header claims.
   for (uint64_t k = 0; k < sizes.FullClusters && sizes.SamplesPerCluster > 0; ++k) {
-    if (position >= data.size()) {
+    if (position >= data.Size) {
       // This cluster and all after it lie beyond the payload.
       WriteSilence(out, (sizes.FullClusters - k) * sizes.SamplesPerCluster);
       break;

@@ -7,30 +7,30 @@
 #include <vector>
 
 #include "audio_header.h"
-#include "ordered_pool.h"
 #include "platform.h"
+
+// A stream's data payload, wherever it is held.
+struct TPayload {
+  const uint8_t* Bytes = nullptr;
+  uint64_t Size = 0;
+};
 
 // Prints the track list and writes every track. No output may truncate one of
 // `protectedFiles`, the streams of the run.
-void ConvertTracks(const TDravelAudioHeader& header, const std::vector<uint8_t>& data,
+void ConvertTracks(const TDravelAudioHeader& header, TPayload data,
                    const TProtectedFiles& protectedFiles);
 
 // ConvertTracks with its lines appended to `lines` instead of printed.
-void ConvertTracksInto(const TDravelAudioHeader& header, const std::vector<uint8_t>& data,
+void ConvertTracksInto(const TDravelAudioHeader& header, TPayload data,
                        const TProtectedFiles& protectedFiles, std::vector<std::string>& lines);
+
+// The line that names track `t` in the track list.
+std::string TrackLine(const TDravelAudioHeader& header, uint32_t t);
 
 // The key in the pool of a track's output file: names that a case-insensitive file system
 // takes for one file give one key.
 std::string OutputKey(const std::string& trackName);
 
-// ConvertTracks with the tracks written by the pool's workers: the lines are the same and
-// come in the same order; tracks of one output file are written one after the other, in
-// track order. The stream's data counts against the pool's byte window until its last
-// track is written.
-void ConvertTracksOnWorkers(TDravelAudioHeader header, std::vector<uint8_t> data,
-                            const TProtectedFiles& protectedFiles, TOrderedPool& pool);
-
 // Writes track `t`'s WAV file, or appends to `lines` why it cannot.
-void ExtractTrack(const TDravelAudioHeader& header, const std::vector<uint8_t>& data,
-                  uint32_t t, const TProtectedFiles& protectedFiles,
-                  std::vector<std::string>& lines);
+void ExtractTrack(const TDravelAudioHeader& header, TPayload data, uint32_t t,
+                  const TProtectedFiles& protectedFiles, std::vector<std::string>& lines);

@@ -33,13 +33,13 @@ void WriteStreams(const TTempDir& dir) {
     std::string own = "s" + std::to_string(s) + "_";
     stream.Tracks.push_back(Track(own + "a", 1 + s % 2, 0.05 + s % 4 * 0.2, 100 + s));
     // Names written twice, the slow track first: the later, quick one must win.
-    if (s == 3 || s == 4) stream.Tracks.push_back(Track("shared", 2, s == 3 ? 8 : 0.05, 200));
+    // The 90-second tracks make streams larger than one worker converts whole: their data
+    // is read in slices by several workers and their tracks written one by one.
+    if (s == 3 || s == 4) stream.Tracks.push_back(Track("shared", 2, s == 3 ? 90 : 0.05, 200));
     if (s == 12 || s == 13)
       stream.Tracks.push_back(Track(s == 12 ? "Loud" : "LOUD", 1, s == 12 ? 8 : 0.05, 300));
     if (s == 15) {
-      // Long enough for the stream's data to pass the size up to which one worker
-      // converts a whole stream: its tracks go to workers one by one.
-      stream.Tracks.push_back(Track("twice", 2, 45, 400));
+      stream.Tracks.push_back(Track("twice", 2, 90, 400));
       stream.Tracks.push_back(Track("twice", 1, 0.05, 500));
     }
     if (s == 7) stream.Tracks.push_back(Track(own + "none", 0, 0.01, 1));
