@@ -70,13 +70,15 @@ static std::vector<std::string> StreamKeys(const TDravelAudioHeader& header) {
 }
 
 // Reads the payload and writes the tracks on a worker, with the lines of the sequential
-// run in their order. The stream's file stays open until then; its payload size counts
-// against the pool's byte window.
+// run in their order. The stream's file stays open until then. It counts against the
+// pool's byte window as the largest payload of this kind, so that the window bounds the
+// stream files held open along with the memory.
 static void ConvertStreamOnWorker(TFile file, uint64_t position, uint32_t size,
                                   TDravelAudioHeader header,
                                   const TProtectedFiles& protectedFiles, TOrderedPool& pool) {
-  AdmitPoolBytes(pool, size);
-  auto stream = std::make_shared<TStreamJob>(std::move(file), std::move(header), pool, size);
+  AdmitPoolBytes(pool, kStreamJobBytes);
+  auto stream =
+      std::make_shared<TStreamJob>(std::move(file), std::move(header), pool, kStreamJobBytes);
   std::vector<std::string> keys = StreamKeys(stream->Header);
   SubmitJob(pool, std::move(keys),
             [stream, position, size, &protectedFiles](unsigned,

@@ -7,8 +7,8 @@
 #include "platform.h"
 #include "thread_count.h"
 
-// The stream data held by tracks that workers have yet to write, unless one stream alone
-// is larger.
+// The stream data held by jobs that workers have yet to finish, unless one stream alone is
+// larger; with it, the stream files those jobs keep open.
 static const uint64_t kStreamByteWindow = uint64_t{64} << 20;
 
 int main(int argc, char** argv) {
