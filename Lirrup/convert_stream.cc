@@ -76,6 +76,9 @@ static std::vector<std::string> StreamKeys(const TDravelAudioHeader& header) {
 static void ConvertStreamOnWorker(TFile file, uint64_t position, uint32_t size,
                                   TDravelAudioHeader header,
                                   const TProtectedFiles& protectedFiles, TOrderedPool& pool) {
+  // A stream with a file another name may reach is converted alone.
+  bool alone = std::any_of(header.TrackNames.begin(), header.TrackNames.end(), OutputMayAliasOf);
+  if (alone) DrainPool(pool);
   AdmitPoolBytes(pool, kStreamJobBytes);
   auto stream =
       std::make_shared<TStreamJob>(std::move(file), std::move(header), pool, kStreamJobBytes);
@@ -92,6 +95,7 @@ static void ConvertStreamOnWorker(TFile file, uint64_t position, uint32_t size,
               ConvertTracksInto(stream->Header, {data.data(), data.size()}, protectedFiles,
                                 lines);
             });
+  if (alone) DrainPool(pool);
 }
 
 // The least a worker reads of a large stream's data at one time.
@@ -173,6 +177,9 @@ static void ConvertLargeStream(TFile file, uint64_t offset, uint32_t size,
                         : "  invalid audio data");
   });
   for (uint32_t t = 0; t < stream->Header.TrackCount; ++t) {
+    // A file another name may reach is written alone.
+    bool alone = OutputMayAliasOf(stream->Header.TrackNames[t]);
+    if (alone) DrainPool(pool);
     SubmitJob(pool, OutputKey(stream->Header.TrackNames[t]),
               [stream, t, &protectedFiles](unsigned, std::vector<std::string>& lines) {
                 if (!WaitForSlices(*stream)) return;
@@ -180,6 +187,7 @@ static void ConvertLargeStream(TFile file, uint64_t offset, uint32_t size,
                 ExtractTrack(stream->Header, {stream->Data.get(), stream->Bytes}, t,
                              protectedFiles, lines);
               });
+    if (alone) DrainPool(pool);
   }
 }
 

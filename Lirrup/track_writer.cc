@@ -78,6 +78,10 @@ std::string OutputKey(const std::string& trackName) {
   return key;
 }
 
+bool OutputMayAliasOf(const std::string& trackName) {
+  return OutputMayAlias(OutputName(trackName));
+}
+
 std::string TrackLine(const TDravelAudioHeader& header, uint32_t t) {
   const TTrackFormat& format = header.TrackFormats[t];
   return "    \"" + SystemTextOfAnsi(header.TrackNames[t]) + "\"" +

@@ -31,6 +31,10 @@ std::string TrackLine(const TDravelAudioHeader& header, uint32_t t);
 // takes for one file give one key.
 std::string OutputKey(const std::string& trackName);
 
+// True when another name may reach the track's output file too (a link): keys cannot tell
+// its writes from those of the other name, so it must be written alone.
+bool OutputMayAliasOf(const std::string& trackName);
+
 // Writes track `t`'s WAV file, or appends to `lines` why it cannot.
 void ExtractTrack(const TDravelAudioHeader& header, TPayload data, uint32_t t,
                   const TProtectedFiles& protectedFiles, std::vector<std::string>& lines);

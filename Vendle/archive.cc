@@ -218,9 +218,10 @@ static void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWo
 
 // The entries handed to the run's worker threads, their lines printed in directory order.
 // Entries of one output are written in directory order, so the later one wins; an entry
-// whose output needs the earlier ones written first waits for all of them. Entry buffers
-// of at most kEntryByteWindow bytes are in flight, or one batch's alone when it is larger.
-// False when no worker could be started.
+// whose output needs the earlier ones written first waits for all of them, and one whose
+// output another name may reach (a link) is written alone, as keys cannot tell its writes
+// from those of the other name. Entry buffers of at most kEntryByteWindow bytes are in
+// flight, or one batch's alone when it is larger. False when no worker could be started.
 static bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t archiveSize,
                              const TDirEntries& entries, const std::string& archiveName,
                              std::vector<uint32_t>& unnamed) {
@@ -230,22 +231,28 @@ static bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t arch
   TOutputsInFlight inFlight;
   TEntryBatch batch;
   for (const TDirEntry& entry : entries) {
-    std::string name, keyName, path;
+    std::string name, keyName, path, systemPath;
     if (!EntryName(run, entry, archiveName, unnamed, name, keyName)) continue;
+    bool alone = false;
     if (!run.Params.ListOnly && MakeOutputPath(keyName, path)) {
-      if (!AddOutputInFlight(inFlight, path)) {
+      alone = MakeOutputPath(name, systemPath) && OutputMayAlias(systemPath);
+      if (alone || !AddOutputInFlight(inFlight, path)) {
         SubmitBatch(run, pool, workers, archive, archiveSize, batch);
         DrainPool(pool);
         inFlight = {};
-        AddOutputInFlight(inFlight, path);
+        if (!alone) AddOutputInFlight(inFlight, path);
       }
       batch.Keys.push_back(OutputKey(path));
     }
     batch.Entries.push_back(entry);
     batch.Names.push_back(name);
     batch.Bytes += EntryBytes(entry, archiveSize);
-    if (batch.Bytes >= kBatchBytes || batch.Entries.size() >= kBatchEntries)
+    if (alone) {
       SubmitBatch(run, pool, workers, archive, archiveSize, batch);
+      DrainPool(pool);
+    } else if (batch.Bytes >= kBatchBytes || batch.Entries.size() >= kBatchEntries) {
+      SubmitBatch(run, pool, workers, archive, archiveSize, batch);
+    }
   }
   SubmitBatch(run, pool, workers, archive, archiveSize, batch);
   DrainPool(pool);

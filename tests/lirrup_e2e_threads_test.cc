@@ -4,6 +4,8 @@
 // which are streams and tracks that fail.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,67 @@ TEST(LirrupThreads, WorkersGiveTheSequentialRunsOutputAndFiles) {
   for (const char* threads : {"2", "8", "16"}) {
     TTempDir dir;
     WriteStreams(dir);
+    TRunResult run =
+        RunTool(LIRRUP_UNDER_TEST, {"*.RWS"}, dir.Path, std::string("LIRRUP_THREADS=") + threads);
+    EXPECT_EQ(run.ExitStatus, 0);
+    EXPECT_EQ(Lines(run.Output), Lines(sequential.Output)) << threads << " threads";
+    EXPECT_EQ(DifferingPaths(dir, sequentialDir), std::vector<std::string>{}) << threads << " threads";
+  }
+}
+
+namespace {
+
+// Output files of two names each: "x.wav" a symbolic link to "y.wav", "h1.wav" and
+// "h2.wav" one file.
+bool MakeAliasedOutputs(const TTempDir& dir) {
+  std::error_code error;
+  if (!WriteFileBytes(dir / "y.wav", "") || !WriteFileBytes(dir / "h1.wav", "")) return false;
+  std::filesystem::create_symlink("y.wav", dir / "x.wav", error);
+  if (error) return false;
+  std::filesystem::create_hard_link(dir / "h1.wav", dir / "h2.wav", error);
+  return !error;
+}
+
+// Streams S00.RWS to S11.RWS of one track each, the names of each pair in turn, the
+// earlier tracks the longer ones, which workers would finish last.
+void WriteAliasedStreams(const TTempDir& dir) {
+  const char* const aliases[] = {"x", "y", "h1", "h2"};
+  for (int s = 0; s < 12; ++s) {
+    TRwsStream stream;
+    stream.Tracks.push_back(Track(aliases[s % 4], 2, 0.05 + (11 - s) * 0.4, 100 + s));
+    char name[16];
+    snprintf(name, sizeof name, "S%02d.RWS", s);
+    ASSERT_TRUE(WriteFileBytes(dir / name, RwsFile(stream)));
+  }
+}
+
+}  // namespace
+
+TEST(LirrupThreads, TracksOfNamesThatReachOneFileAreWrittenInTrackOrder) {
+  if (kUnderWindows)
+    GTEST_SKIP() << "POSIX links, which wine need not show the Windows build as links";
+  TTempDir sequentialDir;
+  ASSERT_TRUE(MakeAliasedOutputs(sequentialDir));
+  WriteAliasedStreams(sequentialDir);
+  TRunResult sequential = RunTool(LIRRUP_UNDER_TEST, {"*.RWS"}, sequentialDir.Path,
+                                  "LIRRUP_THREADS=1");
+  EXPECT_EQ(sequential.ExitStatus, 0);
+  // The last track of each pair wins: the file holds what its stream alone writes.
+  TTempDir aloneDir;
+  WriteAliasedStreams(aloneDir);
+  EXPECT_EQ(RunTool(LIRRUP_UNDER_TEST, {"S09.RWS"}, aloneDir.Path).ExitStatus, 0);
+  EXPECT_EQ(RunTool(LIRRUP_UNDER_TEST, {"S11.RWS"}, aloneDir.Path).ExitStatus, 0);
+  std::map<std::string, std::string> alone = ContentsOf(aloneDir);
+  ASSERT_EQ(alone.count("y.wav") + alone.count("h2.wav"), 2u);
+  std::map<std::string, std::string> written = ContentsOf(sequentialDir);
+  EXPECT_EQ(written["y.wav"], alone["y.wav"]);
+  EXPECT_EQ(written["h1.wav"], alone["h2.wav"]);
+  EXPECT_EQ(written["h2.wav"], alone["h2.wav"]);
+
+  for (const char* threads : {"2", "8", "16"}) {
+    TTempDir dir;
+    ASSERT_TRUE(MakeAliasedOutputs(dir));
+    WriteAliasedStreams(dir);
     TRunResult run =
         RunTool(LIRRUP_UNDER_TEST, {"*.RWS"}, dir.Path, std::string("LIRRUP_THREADS=") + threads);
     EXPECT_EQ(run.ExitStatus, 0);

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "byte_writer.h"
 #include "pak_writer.h"
 #include "temp_dir.h"
+#include "under_test.h"
 #include "vendle_e2e_support.h"
 
 namespace {
@@ -109,4 +112,60 @@ TEST(VendleThreads, WorkersListWhatTheSequentialRunLists) {
   std::vector<std::string> sequential = RunVendle(dir.Path, args, "VENDLE_THREADS=1");
   EXPECT_EQ(RunVendle(dir.Path, args, "VENDLE_THREADS=8"), sequential);
   EXPECT_EQ(TreeOf(dir), (std::vector<std::string>{"DATA.PAK", "names.txt"}));
+}
+
+namespace {
+
+// An output folder in which two names lead to one file: "L" is a symbolic link to the
+// folder "R", and "h1" and "h2" are one file of two names.
+bool MakeAliasedOutputs(const TTempDir& dir) {
+  std::error_code error;
+  if (!std::filesystem::create_directory(dir / "R", error)) return false;
+  std::filesystem::create_directory_symlink("R", dir / "L", error);
+  if (error || !WriteFileBytes(dir / "h1", "")) return false;
+  std::filesystem::create_hard_link(dir / "h1", dir / "h2", error);
+  return !error;
+}
+
+}  // namespace
+
+TEST(VendleThreads, EntriesOfNamesThatReachOneFileAreWrittenInDirectoryOrder) {
+  if (kUnderWindows)
+    GTEST_SKIP() << "POSIX links, which wine need not show the Windows build as links";
+  // Each name of a pair in turn, the earlier entries the larger ones, which workers would
+  // finish last; each too large to share a worker's job with the next.
+  const std::vector<std::string> aliases = {"L/f.txt", "R/f.txt", "h1", "h2"};
+  std::vector<TPakEntry> entries;
+  std::string names;
+  for (const std::string& name : aliases) names += name + "\n";
+  for (size_t i = 0; i < 48; ++i) {
+    std::string content;
+    while (content.size() < 300000 + (48 - i) * 20000)
+      content += "entry " + std::to_string(i) + " line " + std::to_string(content.size()) + "\n";
+    entries.push_back(PakEntry(aliases[i % 4], content, true));
+  }
+  std::string archive = BuildPak(entries);
+  std::vector<std::string> args = {"DATA.PAK", "/names=names.txt"};
+
+  TTempDir sequentialDir;
+  ASSERT_TRUE(MakeAliasedOutputs(sequentialDir));
+  ASSERT_TRUE(WriteFileBytes(sequentialDir / "DATA.PAK", archive));
+  ASSERT_TRUE(WriteFileBytes(sequentialDir / "names.txt", names));
+  std::vector<std::string> sequential = RunVendle(sequentialDir.Path, args, "VENDLE_THREADS=1");
+  std::map<std::string, std::string> written = ContentsOf(sequentialDir);
+  // The last entry of each pair wins.
+  EXPECT_EQ(written["R/f.txt"], entries[45].Content);
+  EXPECT_EQ(written["h1"], entries[47].Content);
+  EXPECT_EQ(written["h2"], entries[47].Content);
+
+  for (const char* threads : {"2", "8", "16"}) {
+    TTempDir dir;
+    ASSERT_TRUE(MakeAliasedOutputs(dir));
+    ASSERT_TRUE(WriteFileBytes(dir / "DATA.PAK", archive));
+    ASSERT_TRUE(WriteFileBytes(dir / "names.txt", names));
+    EXPECT_EQ(RunVendle(dir.Path, args, std::string("VENDLE_THREADS=") + threads), sequential)
+        << threads << " threads";
+    EXPECT_EQ(DifferingPaths(dir, sequentialDir), std::vector<std::string>{})
+        << threads << " threads";
+  }
 }
