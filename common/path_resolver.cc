@@ -8,25 +8,25 @@
 #include "name_case.h"
 
 // The name of `directory` that `component` (upper-cased: `upper`) stands for, or null.
-static TKnownName* FindName(TDirectoryNames& directory, const std::string& component,
+static TListedName* FindName(TDirectoryNames& directory, const std::string& component,
                             const std::string& upper) {
   auto found = directory.ByUpperCase.find(upper);
   if (found == directory.ByUpperCase.end()) return nullptr;
   if (found->second.Spelling != component) {
-    for (TKnownName& other : directory.OtherSpellings)
+    for (TListedName& other : directory.OtherSpellings)
       if (other.Spelling == component) return &other;
   }
   return &found->second;
 }
 
-static TKnownName& AddName(TDirectoryNames& directory, const std::string& name,
+static TListedName& AddName(TDirectoryNames& directory, const std::string& name,
                            std::string upper) {
   auto [entry, added] = directory.ByUpperCase.try_emplace(std::move(upper));
   if (added) {
     entry->second.Spelling = name;
     return entry->second;
   }
-  directory.OtherSpellings.push_back(TKnownName{name, nullptr});
+  directory.OtherSpellings.push_back(TListedName{name, nullptr});
   return directory.OtherSpellings.back();
 }
 
@@ -52,7 +52,7 @@ static TDirectoryNames& RootAt(TPathResolver& resolver, const std::string& prefi
   return *root;
 }
 
-static TDirectoryNames& NamesBelow(TPathResolver& resolver, TKnownName& name) {
+static TDirectoryNames& NamesBelow(TPathResolver& resolver, TListedName& name) {
   if (!name.Names) name.Names = &resolver.Directories.emplace_back();
   return *name.Names;
 }
@@ -81,7 +81,7 @@ static std::string Resolve(TPathResolver& resolver, const std::string& path,
     } else {
       EnsureListed(resolver, *directory, resolved);
       std::string upper = UpperCaseUtf8(component);
-      TKnownName* known = FindName(*directory, component, upper);
+      TListedName* known = FindName(*directory, component, upper);
       if (!known && purpose == rpCreateDirectories) {
         TMakeResult made = resolver.MakeDirectory(resolved + component);
         if (made == mrFailed) return resolved + path.substr(begin);

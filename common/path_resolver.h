@@ -15,7 +15,7 @@
 struct TDirectoryNames;
 
 // One name in a directory, with the names of the directory it is, once known.
-struct TKnownName {
+struct TListedName {
   std::string Spelling;
   TDirectoryNames* Names = nullptr;  // held by the resolver
 };
@@ -24,8 +24,8 @@ struct TKnownName {
 // case-sensitive file system allows, the first in byte order stands for the others.
 struct TDirectoryNames {
   bool Listed = false;  // holds every name: listed, or made empty by the run
-  std::unordered_map<std::string, TKnownName> ByUpperCase;
-  std::vector<TKnownName> OtherSpellings;  // the others, rare: searched one by one
+  std::unordered_map<std::string, TListedName> ByUpperCase;
+  std::vector<TListedName> OtherSpellings;  // the others, rare: searched one by one
 };
 
 enum TMakeResult {
