@@ -56,13 +56,21 @@ static bool ReadDirectory(const TFile& archive, uint64_t archiveSize, uint32_t e
   return true;
 }
 
+static uint64_t StoredLength(const TDirEntry& entry) {
+  return entry.PackedSize != 0 ? entry.PackedSize : entry.Size;
+}
+
+static bool StoredInsideArchive(const TDirEntry& entry, uint64_t archiveSize) {
+  uint64_t length = StoredLength(entry);
+  return entry.Offset <= archiveSize && length <= archiveSize - entry.Offset;
+}
+
 // The stored bytes of `entry`, which must lie inside the archive.
 static bool ReadStored(const TFile& archive, uint64_t archiveSize, const TDirEntry& entry,
                        TBuffer& stored) {
-  uint64_t length = entry.PackedSize != 0 ? entry.PackedSize : entry.Size;
+  uint64_t length = StoredLength(entry);
   // No bytes are read from anywhere, also past the end: an empty entry is an empty file.
-  if (length > 0 && (entry.Offset > archiveSize || length > archiveSize - entry.Offset))
-    return false;
+  if (length > 0 && !StoredInsideArchive(entry, archiveSize)) return false;
   return AllocateBuffer(stored, length) &&
          ReadBytesAt(archive, entry.Offset, stored.Data.get(), stored.Size);
 }
@@ -132,10 +140,20 @@ static std::string ListingLine(const TDirEntry& entry, const std::string& name) 
 // The room an entry's buffers take while it is handled: its stored bytes, when the archive
 // holds them, and the content they may inflate to.
 static uint64_t EntryBytes(const TDirEntry& entry, uint64_t archiveSize) {
-  uint64_t stored = entry.PackedSize != 0 ? entry.PackedSize : entry.Size;
-  if (entry.Offset > archiveSize || stored > archiveSize - entry.Offset) return 0;
+  if (!StoredInsideArchive(entry, archiveSize)) return 0;
   bool inflates = entry.PackedSize != 0 && CanInflateTo(entry.PackedSize, entry.Size);
-  return stored + (inflates ? entry.Size : 0);
+  return StoredLength(entry) + (inflates ? entry.Size : 0);
+}
+
+// One entry as both paths handle it: its listing line, its work, and the worker's buffers
+// trimmed for the next one.
+static void HandleEntry(TRunState& run, TEntryWorker& worker, const TFile& archive,
+                        uint64_t archiveSize, const TDirEntry& entry, const std::string& name,
+                        std::string* pathRuns, std::vector<std::string>& lines) {
+  lines.push_back(ListingLine(entry, name));
+  ExtractEntry(run, worker, archive, archiveSize, entry, name, pathRuns, lines);
+  TrimBuffer(worker.Stored, kKeptBufferBytes);
+  TrimBuffer(worker.Inflated, kKeptBufferBytes);
 }
 
 static void ExtractInOrder(TRunState& run, const TFile& archive, uint64_t archiveSize,
@@ -148,15 +166,13 @@ static void ExtractInOrder(TRunState& run, const TFile& archive, uint64_t archiv
   for (const TDirEntry& entry : entries) {
     std::string name, keyName;
     if (!EntryName(run, entry, archiveName, unnamed, name, keyName)) continue;
-    lines.assign(1, ListingLine(entry, name));
+    lines.clear();
     // Once no string finds room, there is nothing left to look for.
     const bool scan = generate && !run.Generator.StringsFull;
     std::string pathRuns;
-    ExtractEntry(run, worker, archive, archiveSize, entry, name, scan ? &pathRuns : nullptr,
-                 lines);
+    HandleEntry(run, worker, archive, archiveSize, entry, name, scan ? &pathRuns : nullptr,
+                lines);
     for (const std::string& line : lines) WriteLine(line);
-    TrimBuffer(worker.Stored, kKeptBufferBytes);
-    TrimBuffer(worker.Inflated, kKeptBufferBytes);
     if (scan) KeepPathRuns(run.Generator, pathRuns);
   }
 }
@@ -201,12 +217,9 @@ static void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWo
         TEntryWorker& worker = workers[w];
         uint64_t runBytes = 0;
         for (size_t i = 0; i < batch.Entries.size(); ++i) {
-          lines.push_back(ListingLine(batch.Entries[i], batch.Names[i]));
           std::string* runs = found ? &found->Runs[i] : nullptr;
-          ExtractEntry(run, worker, archive, archiveSize, batch.Entries[i], batch.Names[i], runs,
-                       lines);
-          TrimBuffer(worker.Stored, kKeptBufferBytes);
-          TrimBuffer(worker.Inflated, kKeptBufferBytes);
+          HandleEntry(run, worker, archive, archiveSize, batch.Entries[i], batch.Names[i], runs,
+                      lines);
           if (runs) runBytes += runs->capacity();
         }
         if (found) found->HeldBytes = std::min(runBytes, batch.Bytes);

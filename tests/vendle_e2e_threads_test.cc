@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,6 +76,22 @@ std::vector<TPakEntry> OrderDependentEntries(std::string& names) {
   return entries;
 }
 
+// Runs Vendle on 2, 8 and 16 threads, each in a fresh directory that `prepare` fills, and
+// expects the lines and the tree of the sequential run.
+void ExpectWorkersMatchTheSequentialRun(const std::function<bool(const TTempDir&)>& prepare,
+                                        const std::vector<std::string>& args,
+                                        const TTempDir& sequentialDir,
+                                        const std::vector<std::string>& sequential) {
+  for (const char* threads : {"2", "8", "16"}) {
+    TTempDir dir;
+    ASSERT_TRUE(prepare(dir));
+    EXPECT_EQ(RunVendle(dir.Path, args, std::string("VENDLE_THREADS=") + threads), sequential)
+        << threads << " threads";
+    EXPECT_EQ(DifferingPaths(dir, sequentialDir), std::vector<std::string>{})
+        << threads << " threads";
+  }
+}
+
 }  // namespace
 
 TEST(VendleThreads, WorkersGiveTheSequentialRunsOutputAndFiles) {
@@ -82,9 +99,12 @@ TEST(VendleThreads, WorkersGiveTheSequentialRunsOutputAndFiles) {
   std::string archive = BuildPak(OrderDependentEntries(names));
   std::vector<std::string> args = {"DATA.PAK", "/names=names.txt"};
 
+  auto prepare = [&](const TTempDir& dir) {
+    return WriteFileBytes(dir / "DATA.PAK", archive) && WriteFileBytes(dir / "names.txt", names);
+  };
+
   TTempDir sequentialDir;
-  ASSERT_TRUE(WriteFileBytes(sequentialDir / "DATA.PAK", archive));
-  ASSERT_TRUE(WriteFileBytes(sequentialDir / "names.txt", names));
+  ASSERT_TRUE(prepare(sequentialDir));
   std::vector<std::string> sequential = RunVendle(sequentialDir.Path, args, "VENDLE_THREADS=1");
   // The archive holds what it is meant to: every failure of an entry shows.
   for (const char* message : {"    unsafe output name", "    read error", "    decompression error",
@@ -92,15 +112,7 @@ TEST(VendleThreads, WorkersGiveTheSequentialRunsOutputAndFiles) {
     EXPECT_NE(std::find(sequential.begin(), sequential.end(), message), sequential.end())
         << message;
 
-  for (const char* threads : {"2", "8", "16"}) {
-    TTempDir dir;
-    ASSERT_TRUE(WriteFileBytes(dir / "DATA.PAK", archive));
-    ASSERT_TRUE(WriteFileBytes(dir / "names.txt", names));
-    EXPECT_EQ(RunVendle(dir.Path, args, std::string("VENDLE_THREADS=") + threads), sequential)
-        << threads << " threads";
-    EXPECT_EQ(DifferingPaths(dir, sequentialDir), std::vector<std::string>{})
-        << threads << " threads";
-  }
+  ExpectWorkersMatchTheSequentialRun(prepare, args, sequentialDir, sequential);
 }
 
 TEST(VendleThreads, WorkersListWhatTheSequentialRunLists) {
@@ -147,10 +159,13 @@ TEST(VendleThreads, EntriesOfNamesThatReachOneFileAreWrittenInDirectoryOrder) {
   std::string archive = BuildPak(entries);
   std::vector<std::string> args = {"DATA.PAK", "/names=names.txt"};
 
+  auto prepare = [&](const TTempDir& dir) {
+    return MakeAliasedOutputs(dir) && WriteFileBytes(dir / "DATA.PAK", archive) &&
+           WriteFileBytes(dir / "names.txt", names);
+  };
+
   TTempDir sequentialDir;
-  ASSERT_TRUE(MakeAliasedOutputs(sequentialDir));
-  ASSERT_TRUE(WriteFileBytes(sequentialDir / "DATA.PAK", archive));
-  ASSERT_TRUE(WriteFileBytes(sequentialDir / "names.txt", names));
+  ASSERT_TRUE(prepare(sequentialDir));
   std::vector<std::string> sequential = RunVendle(sequentialDir.Path, args, "VENDLE_THREADS=1");
   std::map<std::string, std::string> written = ContentsOf(sequentialDir);
   // The last entry of each pair wins.
@@ -158,14 +173,5 @@ TEST(VendleThreads, EntriesOfNamesThatReachOneFileAreWrittenInDirectoryOrder) {
   EXPECT_EQ(written["h1"], entries[47].Content);
   EXPECT_EQ(written["h2"], entries[47].Content);
 
-  for (const char* threads : {"2", "8", "16"}) {
-    TTempDir dir;
-    ASSERT_TRUE(MakeAliasedOutputs(dir));
-    ASSERT_TRUE(WriteFileBytes(dir / "DATA.PAK", archive));
-    ASSERT_TRUE(WriteFileBytes(dir / "names.txt", names));
-    EXPECT_EQ(RunVendle(dir.Path, args, std::string("VENDLE_THREADS=") + threads), sequential)
-        << threads << " threads";
-    EXPECT_EQ(DifferingPaths(dir, sequentialDir), std::vector<std::string>{})
-        << threads << " threads";
-  }
+  ExpectWorkersMatchTheSequentialRun(prepare, args, sequentialDir, sequential);
 }
