@@ -15,6 +15,26 @@ static std::string ShellQuote(const std::string& text) {
   return quoted + "'";
 }
 
+static TRunResult RunOnce(const std::string& line) {
+  TRunResult result;
+  FILE* pipe = popen(line.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Output.append(buffer, got);
+  int status = pclose(pipe);
+  result.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+// Now and then, under load, wine ends a program with status 1 before the program has
+// printed anything; a second start of the same command runs it. Neither tool ever exits
+// with 1, and a program of ours that dies is given its exception's code (5 for an access
+// violation, 3 for an abort), so only wine's own failure is run again, and said so.
+static bool WineEndedItBeforeItRan(const std::string& command, const TRunResult& result) {
+  return command.rfind("wine ", 0) == 0 && result.ExitStatus == 1 && result.Output.empty();
+}
+
 TRunResult RunTool(const std::string& command, const std::vector<std::string>& args,
                    const std::string& workingDirectory, const std::string& shellPrefix,
                    const std::string& shellSuffix) {
@@ -27,14 +47,12 @@ TRunResult RunTool(const std::string& command, const std::vector<std::string>& a
     line += ShellQuote(arg);
   }
   line += " </dev/null 2>&1" + shellSuffix;
-  TRunResult result;
-  FILE* pipe = popen(line.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Output.append(buffer, got);
-  int status = pclose(pipe);
-  result.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  TRunResult result = RunOnce(line);
+  for (int again = 0; again < 2 && WineEndedItBeforeItRan(command, result); ++again) {
+    std::fprintf(stderr, "wine ended the program before it ran, status 1; started again: %s\n",
+                 line.c_str());
+    result = RunOnce(line);
+  }
   return result;
 }
 
