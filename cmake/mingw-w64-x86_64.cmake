@@ -18,5 +18,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ZLIB_USE_STATIC_LIBS ON)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# ctest and the test discovery of GoogleTest run the test programs through this.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# ctest and the test discovery of GoogleTest run the test programs through this: wine,
+# with a second start when wine ends a program before it ran.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-emulator.sh)
