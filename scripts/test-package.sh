@@ -138,11 +138,12 @@ unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$WINEPREFIX"
 wineboot --init >/dev/null 2>&1 || true
 exe=$work/unzipped/$folder
-banner=$(cd "$work" && wine "$exe/Vendle.exe" /info | tr -d '\r')
+wine=$root/scripts/wine-emulator.sh  # wine, with a second start when wine fails to start one
+banner=$(cd "$work" && "$wine" "$exe/Vendle.exe" /info | tr -d '\r')
 echo "$banner"
 [ "$banner" = "Vendle $version ($commit)" ] || fail "Vendle.exe banner '$banner'"
 mkdir "$work/windows"
-run_demo "$work/windows" "$exe/Vendle.exe" "$exe/Lirrup.exe" wine |
+run_demo "$work/windows" "$exe/Vendle.exe" "$exe/Lirrup.exe" "$wine" |
   tr -d '\r' >"$work/windows.out"
 expect_like_reference "$work/windows" "$work/windows.out"
 wineserver -k >/dev/null 2>&1 || true

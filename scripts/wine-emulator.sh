@@ -1,10 +1,11 @@
 #!/bin/sh
-# How ctest and GoogleTest's test discovery run a program of the Windows build: under wine,
-# with its standard output and error passed on once it has ended. Now and then, under load,
-# wine ends a program with status 1 before the program has printed anything; such a start is
-# made again, at most twice, and said so on standard error. Every test program prints its
-# first line at once and no program of ours exits with 1 in silence (one that dies under wine
-# gets its exception's code), so nothing else is ever run again.
+# How the checks run a program of the Windows build (ctest and GoogleTest's test discovery,
+# as the cross build's emulator, and the package check): under wine, with its standard
+# output and error passed on once it has ended. Now and then, under load, wine ends a
+# program with status 1 before the program has printed anything; such a start is made
+# again, at most twice, and said so on standard error. Every program run here prints a line
+# at once and none of ours exits with 1 in silence (one that dies under wine gets its
+# exception's code), so nothing else is ever run again.
 out=$(mktemp) && err=$(mktemp) || exit 125
 trap 'rm -f "$out" "$err"' EXIT
 tries=0
