@@ -6,8 +6,9 @@
 # again, at most twice, and said so on standard error. Every program run here prints a line
 # at once and none of ours exits with 1 in silence (one that dies under wine gets its
 # exception's code), so nothing else is ever run again.
-out=$(mktemp) && err=$(mktemp) || exit 125
+out= err=
 trap 'rm -f "$out" "$err"' EXIT
+out=$(mktemp) && err=$(mktemp) || exit 125
 tries=0
 while :; do
   wine "$@" >"$out" 2>"$err"
