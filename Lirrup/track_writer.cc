@@ -13,6 +13,7 @@
 
 #include "adpcm_decoder.h"
 #include "console.h"
+#include "portable_name.h"
 #include "track_sizes.h"
 #include "wave_header.h"
 
@@ -119,10 +120,11 @@ void ExtractTrack(const TDravelAudioHeader& header, TPayload data, uint32_t t,
     return;
   }
   // A name the system would read as a device (on Windows "COM1.wav" is the serial port)
-  // is never opened.
+  // is never opened, and neither is one no Windows name can be ("a?b.wav"), so that every
+  // system writes the same files.
   std::string outputName = OutputName(header.TrackNames[t]);
   TTrackOutput out;
-  if (IsSpecialPathComponent(outputName) ||
+  if (!MakePortableComponent(outputName) || IsSpecialPathComponent(outputName) ||
       !OpenOutputFile(outputName, out.File, &protectedFiles)) {
     lines.push_back("      write error");
     return;

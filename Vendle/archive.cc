@@ -75,6 +75,12 @@ static bool ReadStored(const TFile& archive, uint64_t archiveSize, const TDirEnt
          ReadBytesAt(archive, entry.Offset, stored.Data.get(), stored.Size);
 }
 
+// Where the name EntryName gives `entry` comes from: the name file, or the found name of
+// the archive.
+static TNameOrigin NameOrigin(const TRunState& run, const TDirEntry& entry) {
+  return run.NamesLoaded && !LookupName(run.Names, entry.NameHash).empty() ? noLookedUp : noFound;
+}
+
 // Reads, inflates and writes one entry (in list mode reads and inflates only), appending
 // its messages to `lines`. With `pathRuns`, also finds the runs that may hold path-like
 // strings in the bytes that are (or would be) written (FindPathRuns). Runs on the
@@ -84,7 +90,7 @@ static void ExtractEntry(TRunState& run, TEntryWorker& worker, const TFile& arch
                          uint64_t archiveSize, const TDirEntry& entry, const std::string& name,
                          std::string* pathRuns, std::vector<std::string>& lines) {
   std::string path;
-  if (!MakeOutputPath(name, path)) {
+  if (!MakeOutputPath(name, NameOrigin(run, entry), path)) {
     lines.push_back("    unsafe output name");
     return;
   }
@@ -247,8 +253,9 @@ static bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t arch
     std::string name, keyName, path, systemPath;
     if (!EntryName(run, entry, archiveName, unnamed, name, keyName)) continue;
     bool alone = false;
-    if (!run.Params.ListOnly && MakeOutputPath(keyName, path)) {
-      alone = MakeOutputPath(name, systemPath) && OutputMayAlias(systemPath);
+    TNameOrigin origin = NameOrigin(run, entry);
+    if (!run.Params.ListOnly && MakeOutputPath(keyName, origin, path)) {
+      alone = MakeOutputPath(name, origin, systemPath) && OutputMayAlias(systemPath);
       if (alone || !AddOutputInFlight(inFlight, path)) {
         SubmitBatch(run, pool, workers, archive, archiveSize, batch);
         DrainPool(pool);

@@ -113,6 +113,39 @@ TEST(CrossSystem, VendleMakesTheSameTreeFromNameFilesOfEveryEncoding) {
   }
 }
 
+// Names that Windows cannot hold as written: trailing dots and spaces, which both drop,
+// and characters no Windows name can hold, which both refuse.
+TEST(CrossSystem, NamesWindowsCannotHoldGiveTheSameTreeAndText) {
+  const std::vector<std::string> names = {"readme.txt.", "notes ",    "x/ /y",   "Dir. /f.txt",
+                                          "a?b.txt",     "c<d>.txt",  "e|\"f",   "k*",
+                                          "tab\tname",   "sub/...",   "readme.txt"};
+  auto makeVendleInputs = [&](const TTempDir& dir) {
+    std::vector<std::string> normalised;
+    std::string nameFile;
+    for (std::string name : names) {
+      nameFile += name + "\n";
+      std::replace(name.begin(), name.end(), '/', '\\');
+      for (char& c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+      normalised.push_back(name);
+    }
+    ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", ArchiveOf(normalised, "A")));
+    ASSERT_TRUE(WriteFileBytes(dir / "names.txt", nameFile));
+  };
+  ExpectTheSameRun(makeVendleInputs, VENDLE_NATIVE, VENDLE_UNDER_TEST,
+                   {"A.PAK", "/names=names.txt"});
+  auto makeLirrupInputs = [](const TTempDir& dir) {
+    TRwsStream stream;
+    for (const char* name : {"a?b", "Dot. ", "tab\tx", "c<d>", "Fine"}) {
+      TRwsTrack track;
+      track.Name = name;
+      track.Data = ConstantAdpcmBlock({100});
+      stream.Tracks.push_back(track);
+    }
+    ASSERT_TRUE(WriteFileBytes(dir / "S.RWS", RwsFile(stream)));
+  };
+  ExpectTheSameRun(makeLirrupInputs, LIRRUP_NATIVE, LIRRUP_UNDER_TEST, {"S.RWS"});
+}
+
 TEST(CrossSystem, LirrupMakesTheSameTracks) {
   auto makeInputs = [](const TTempDir& dir) {
     TRwsStream stream;

@@ -281,6 +281,29 @@ TEST(LirrupTracks, WritesEveryFileIntoTheCurrentDirectory) {
   EXPECT_FALSE(fs::exists(dir / "Up.wav"));
 }
 
+// A track name no Windows file name can hold is refused on every system, so both write
+// the same files; a trailing dot or space before ".wav" is part of the name.
+TEST(LirrupTracks, RefusesNamesNoWindowsFileCanHold) {
+  TTempDir dir;
+  const std::vector<std::string> refused = {"a?b", "c<d>", "e|f", "g\"h", "k*", "tab\tx", "\x1F"};
+  TRwsStream stream;
+  std::vector<std::string> expected;
+  for (const std::string& name : refused) {
+    stream.Tracks.push_back(Track(name, 1, 22050, 36, MarkerBlocks(10, 1, 1)));
+    expected.push_back(TrackLine(name, 22050, 1));
+    expected.push_back(kWriteError);
+  }
+  stream.Tracks.push_back(Track("Dot. ", 1, 22050, 36, MarkerBlocks(10, 1, 1)));
+  expected.push_back(TrackLine("Dot. ", 22050, 1));
+  TRunResult run = Convert(dir, RwsFile(stream));
+  EXPECT_EQ(Lines(run.Output), StreamLines(refused.size() + 1, expected));
+  std::vector<std::string> written;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path))
+    written.push_back(entry.path().filename().string());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"Dot. .wav", "S.RWS"}));
+}
+
 TEST(LirrupTracks, SkipsTracksItCannotConvert) {
   TTempDir dir;
   TRwsTrack noChannels = Track("NoChannels", 0, 22050, 36, MarkerBlocks(0, 2, 1));

@@ -91,6 +91,25 @@ TEST_F(VendleOutput, KeepsEveryOutputBelowTheCurrentDirectory) {
   EXPECT_EQ(ReadFileBytes(Dir / "work/run/rooted/x.txt"), "\\rooted\\x.txt content");
 }
 
+// One tree on every system: trailing dots and spaces go from each component of a name, as
+// Windows drops them, so "readme.txt." and "readme.txt" are one file and the later entry
+// wins; a component that is then empty, or that no Windows name can hold, is refused.
+TEST_F(VendleOutput, NamesWindowsCannotHoldAsWrittenAreTrimmedOrRefused) {
+  Write({"readme.txt.", "notes ", "Dir. /f.txt ", "x/ /y", "a?b.txt", "c<d>.txt", "e|f.txt",
+         "g\"h.txt", "k*.txt", "tab\tname.txt", "more/...", "readme.txt"});
+  TLines expected = {"OUT.PAK", Listed(0), Listed(1), Listed(2)};
+  for (size_t i = 3; i <= 10; ++i) {
+    expected.push_back(Listed(i));
+    expected.push_back("    unsafe output name");
+  }
+  expected.push_back(Listed(11));
+  EXPECT_EQ(Run(), expected);
+  EXPECT_EQ(TreeOf(Dir),
+            (TLines{"Dir/", "Dir/f.txt", "OUT.PAK", "names.txt", "notes", "readme.txt"}));
+  EXPECT_EQ(ReadFileBytes(Dir / "readme.txt"), "readme.txt content");
+  EXPECT_EQ(ReadFileBytes(Dir / "Dir/f.txt"), "Dir. /f.txt  content");
+}
+
 // Every file the run reads is protected from every output, by the identity the file
 // system gives it: the archive being read, an archive the walk has yet to reach, the name
 // file (also under another name) and the generated-names file.

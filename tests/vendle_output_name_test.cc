@@ -36,14 +36,32 @@ TEST(MakeOutputPath, KeepsOutputBelowTheCurrentDirectory) {
       {"COM1 :", !kWindowsPaths, "COM1 :"},
       {"COM1::", !kWindowsPaths, "COM1::"},
       {"com1:.txt", !kWindowsPaths, "com1:.txt"},
-      {"./x", true, "./x"},
-      // Windows reads "..." like ".." and "con.txt" as the console device.
-      {"...", !kWindowsPaths, "..."},
+      // Windows reads "con.txt" as the console device.
       {"sub\\con.txt", !kWindowsPaths, "sub/con.txt"},
       {"NUL", !kWindowsPaths, "NUL"},
-      {"dir\\PRN.\\x", !kWindowsPaths, "dir/PRN./x"},
+      {"dir\\PRN.\\x", !kWindowsPaths, "dir/PRN/x"},
       {"COM\xB9.dat", !kWindowsPaths, "COM\xB9.dat"},
-      {"..a/b..", true, "..a/b.."},
+      // Trailing dots and spaces go from every component, as Windows drops them; what is
+      // then empty, and what holds a character no Windows name can, is refused.
+      {"readme.txt.", true, "readme.txt"},
+      {"notes ", true, "notes"},
+      {"Dir. . /f.txt ", true, "Dir/f.txt"},
+      {"..a/b..", true, "..a/b"},
+      {"a//b", true, "a//b"},
+      {"./x", true, "./x"},
+      {"x/ /y", false, ""},
+      {"...", false, ""},
+      {".. ", false, ""},
+      {"x/. ./y", false, ""},
+      {"a?b.txt", false, ""},
+      {"dir<1>/x", false, ""},
+      {"a\"b", false, ""},
+      {"pipe|d", false, ""},
+      {"*.txt", false, ""},
+      {"tab\tname", false, ""},
+      {"d/\x1F", false, ""},
+      {" lead", true, " lead"},
+      {"\x7F and \x80 \xFF", true, "\x7F and \x80 \xFF"},
       {"..", false, ""},
       {"..\\..\\x", false, ""},
       {"a/../b", false, ""},
@@ -53,7 +71,31 @@ TEST(MakeOutputPath, KeepsOutputBelowTheCurrentDirectory) {
   };
   for (const auto& c : cases) {
     std::string path;
-    bool safe = MakeOutputPath(c.Name, path);
+    bool safe = MakeOutputPath(c.Name, noLookedUp, path);
+    EXPECT_EQ(safe, c.Safe) << c.Name;
+    if (c.Safe) {
+      EXPECT_EQ(path, c.Path) << c.Name;
+    }
+  }
+}
+
+// A name made from an archive's found name keeps what the system gave: only the forms that
+// would leave the current directory or open a device are refused.
+TEST(MakeOutputPath, KeepsTheCharactersOfAFoundName) {
+  const struct {
+    std::string Name;
+    bool Safe;
+    std::string Path;
+  } cases[] = {
+      {"a?b*.pak_0A1B2C3D.dat", true, "a?b*.pak_0A1B2C3D.dat"},
+      {"x. \\y.pak_0A1B2C3D.dat", true, "x. /y.pak_0A1B2C3D.dat"},
+      {"tab\t.pak_0A1B2C3D.dat", true, "tab\t.pak_0A1B2C3D.dat"},
+      {"com1.pak_0A1B2C3D.dat", !kWindowsPaths, "com1.pak_0A1B2C3D.dat"},
+      {"..\\x.pak_0A1B2C3D.dat", false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string path;
+    bool safe = MakeOutputPath(c.Name, noFound, path);
     EXPECT_EQ(safe, c.Safe) << c.Name;
     if (c.Safe) {
       EXPECT_EQ(path, c.Path) << c.Name;
