@@ -1,5 +1,7 @@
 #include "false_match_budget.h"
 
+#include <algorithm>
+
 void SpendAlways(TFalseMatchBudget& budget, uint64_t candidates, uint64_t unnamed) {
   // Both are below 2^32, so the product fits; the sum saturates instead of wrapping.
   uint64_t cost = candidates * unnamed;
@@ -10,6 +12,15 @@ bool TrySpend(TFalseMatchBudget& budget, uint64_t unnamed) {
   if (budget.Spent >= kFalseMatchLimit || unnamed >= kFalseMatchLimit - budget.Spent) return false;
   budget.Spent += unnamed;
   return true;
+}
+
+uint64_t SpendUpTo(TFalseMatchBudget& budget, uint64_t candidates, uint64_t unnamed) {
+  if (budget.Spent >= kFalseMatchLimit) return 0;
+  // Each of n candidates keeps the sum below the limit: Spent + n * unnamed < limit.
+  uint64_t room = kFalseMatchLimit - budget.Spent - 1;
+  uint64_t allowed = unnamed == 0 ? candidates : std::min(candidates, room / unnamed);
+  budget.Spent += allowed * unnamed;
+  return allowed;
 }
 
 double ExpectedFalseMatches(const TFalseMatchBudget& budget) {

@@ -24,5 +24,9 @@ void SpendAlways(TFalseMatchBudget& budget, uint64_t candidates, uint64_t unname
 // matches below the limit; false, and nothing counted, when it would not.
 bool TrySpend(TFalseMatchBudget& budget, uint64_t unnamed);
 
+// Counts as many of `candidates` tried one by one against `unnamed` entries as
+// TrySpend would allow, and returns that many.
+uint64_t SpendUpTo(TFalseMatchBudget& budget, uint64_t candidates, uint64_t unnamed);
+
 // The expected false matches so far.
 double ExpectedFalseMatches(const TFalseMatchBudget& budget);

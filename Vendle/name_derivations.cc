@@ -33,7 +33,9 @@ static std::string InCaseOf(const std::string& word, const std::string& used) {
 bool LanguageVariants(const std::string& name, const TTakeName& take) {
   for (size_t at = 0; at < name.size(); ++at) {
     if (at > 0 && !IsStemBoundary(name[at - 1])) continue;
+    const char first = AsciiUpper(name[at]);
     for (const char* language : kLanguageNames) {
+      if (language[0] != first) continue;  // most names hold no language: the cheap test
       std::string word = language;
       if (!MatchesUpper(name, at, word)) continue;
       size_t end = at + word.size();
@@ -110,4 +112,15 @@ bool NumberedSiblings(const std::string& name, const TTakeName& take,
     at = end;
   }
   return true;
+}
+
+bool DeriveName(const std::string& name, const std::vector<std::string>& extensions,
+                const TTakeName& take, const TTakeName& takePattern) {
+  if (!LanguageVariants(name, take)) return false;
+  size_t dot = ExtensionDot(name);
+  if (dot != std::string::npos && !extensions.empty() &&
+      takePattern(name.substr(0, dot) + '\0' + std::to_string(extensions.size())) &&
+      !ExtensionVariants(name, extensions, take))
+    return false;
+  return NumberedSiblings(name, take, takePattern);
 }

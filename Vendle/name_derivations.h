@@ -31,5 +31,12 @@ bool ExtensionVariants(const std::string& name, const std::vector<std::string>& 
 bool NumberedSiblings(const std::string& name, const TTakeName& take,
                       const TTakeName& takePattern = nullptr);
 
+// Every derivation of `name` in turn: its language variants, its extension variants (when
+// `takePattern` accepts the stem's pattern: the name without its extension, a NUL and the
+// number of extensions, the same for every name of the stem while no extension is added)
+// and its numbered siblings (NumberedSiblings with `takePattern`).
+bool DeriveName(const std::string& name, const std::vector<std::string>& extensions,
+                const TTakeName& take, const TTakeName& takePattern);
+
 // The extension of the last component without its dot; empty when there is none.
 std::string ExtensionOf(const std::string& name);

@@ -110,12 +110,7 @@ bool Derive(TSearch& search, const std::string& name) {
   TTakeName newPattern = [&search](const std::string& pattern) {
     return search.Patterns.insert(pattern).second;
   };
-  if (!LanguageVariants(name, take)) return false;
-  size_t dot = name.size() - ExtensionOf(name).size();
-  std::string stem =
-      name.substr(0, dot) + '\0' + std::to_string(search.Generator.Extensions.size());
-  if (newPattern(stem) && !ExtensionVariants(name, search.Generator.Extensions, take)) return false;
-  return NumberedSiblings(name, take, newPattern);
+  return DeriveName(name, search.Generator.Extensions, take, newPattern);
 }
 
 // The strings found in the data, for every unnamed entry the first string with its hash,
@@ -136,40 +131,108 @@ void NameFromFoundStrings(TSearch& search, const std::vector<uint32_t>& unnamed)
   }
 }
 
+// Appends `text` unless a candidate with its hash is there already.
+void AddCandidate(TCandidateList& list, const std::string& text) {
+  uint32_t hash = PathHash(text);
+  if (!InsertHash(list.Hashes, hash, static_cast<uint32_t>(list.Candidates.size()))) return;
+  list.Candidates.push_back({static_cast<uint32_t>(list.Text.size()),
+                             static_cast<uint32_t>(text.size()), hash});
+  list.Text += text;
+}
+
+// The derivations of the name-file lines that named no entry so far, at most
+// kLineCandidates of them: made once per run, since the lines do not change, so that a
+// large name file is walked once and not once per archive.
+void DeriveFromLines(TNameGenerator& generator, const TNameTable& table) {
+  generator.LinesDerived = true;
+  TCandidateList& list = generator.LineCandidates;
+  std::unordered_set<std::string> patterns;
+  TTakeName take = [&list, &generator](const std::string& candidate) {
+    if (!HasHash(generator.KnownHashes, PathHash(candidate))) AddCandidate(list, candidate);
+    return list.Candidates.size() < kLineCandidates;
+  };
+  TTakeName newPattern = [&patterns](const std::string& pattern) {
+    return patterns.insert(pattern).second;
+  };
+  for (const TNameSlot& slot : table.Slots) {
+    if (!slot.Occupied || HasHash(generator.KnownHashes, slot.Hash)) continue;
+    if (!DeriveName(table.Text.substr(slot.Offset, slot.Length), generator.Extensions, take,
+                    newPattern))
+      return;
+  }
+}
+
 // The derivations: of the names known so far, this archive's first (they share its folders
 // and sequences; a name found by an earlier archive's derivations is tried as it is
 // first), then of the other found strings, then of the other name-file lines; whenever a
 // name is found, its own derivations come next.
-void NameFromDerivations(TSearch& search, const TNameTable* table) {
-  TNameGenerator& generator = search.Generator;
+struct TDerivationOrder {
+  TSearch& Search;
+  size_t NextCurrent, NextOlder;
+};
+
+// The derivations of the known names not derived from yet; false when the search is over.
+bool DeriveFromKnown(TDerivationOrder& order) {
+  TNameGenerator& generator = order.Search.Generator;
   const size_t older = generator.KnownBeforeArchive;
-  size_t nextCurrent = older, nextOlder = 0, nextString = 0, nextSlot = 0;
-  for (bool more = true; more && search.Remaining != 0;) {
-    if (nextCurrent < generator.Known.size() || nextOlder < older) {
-      size_t index = nextCurrent < generator.Known.size() ? nextCurrent++ : nextOlder++;
-      TKnownName known = generator.Known[index];
-      // The found strings were tried already.
-      if (known.Generated && !HasHash(generator.StringHashes, PathHash(known.Name)) &&
-          !TryDerived(search, known.Name))
-        break;
-      more = Derive(search, known.Name);
-      continue;
-    }
-    // The other strings and lines are mostly not names at all: a smaller share of the work.
-    if (search.DerivedLimit == kDerivedPerArchive)
-      search.DerivedLimit = std::min(kDerivedPerArchive, search.Derived + kDerivedFromOthers);
-    if (nextString < generator.Strings.size()) {
-      const TKeptString& string = generator.Strings[nextString++];
-      if (HasHash(generator.KnownHashes, string.Hash)) continue;
-      more = Derive(search, generator.Text.substr(string.Offset, string.Length));
-    } else if (table != nullptr && nextSlot < table->Slots.size()) {
-      const TNameSlot& slot = table->Slots[nextSlot++];
-      if (!slot.Occupied || HasHash(generator.KnownHashes, slot.Hash)) continue;
-      more = Derive(search, table->Text.substr(slot.Offset, slot.Length));
-    } else {
-      more = false;
-    }
+  while (order.NextCurrent < generator.Known.size() || order.NextOlder < older) {
+    size_t index =
+        order.NextCurrent < generator.Known.size() ? order.NextCurrent++ : order.NextOlder++;
+    TKnownName known = generator.Known[index];  // the list grows while it is derived from
+    // The found strings were tried already.
+    if (known.Generated && !HasHash(generator.StringHashes, PathHash(known.Name)) &&
+        !TryDerived(order.Search, known.Name))
+      return false;
+    if (!Derive(order.Search, known.Name)) return false;
   }
+  return true;
+}
+
+// The line candidates, as far as the archive's share of the work and the budget allow:
+// looked up by the unnamed entries' hashes, the hits named in the order of the list, each
+// followed by its own derivations.
+void NameFromLineCandidates(TDerivationOrder& order, const std::vector<uint32_t>& unnamed) {
+  TSearch& search = order.Search;
+  const TCandidateList& list = search.Generator.LineCandidates;
+  uint64_t share = search.DerivedLimit - std::min(search.Derived, search.DerivedLimit);
+  // Each candidate counts against the entries still unnamed, as if tried one by one.
+  uint64_t tried = SpendUpTo(search.Generator.Budget,
+                             std::min<uint64_t>(list.Candidates.size(), share), search.Remaining);
+  if (tried == 0) return;
+  search.Derived += tried;
+  std::vector<uint32_t> hits;
+  for (uint32_t hash : unnamed) {
+    uint32_t index;
+    if (IsOpen(search, hash) && FindHash(list.Hashes, hash, index) && index < tried)
+      hits.push_back(index);
+  }
+  std::sort(hits.begin(), hits.end());
+  hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+  for (uint32_t index : hits) {
+    const TKeptString& candidate = list.Candidates[index];
+    if (!IsOpen(search, candidate.Hash)) continue;  // named by an earlier hit's derivations
+    Name(search, list.Text.substr(candidate.Offset, candidate.Length), candidate.Hash);
+    if (search.Remaining == 0 || !DeriveFromKnown(order)) return;
+  }
+}
+
+void NameFromDerivations(TSearch& search, const std::vector<uint32_t>& unnamed,
+                         const TNameTable* table) {
+  TNameGenerator& generator = search.Generator;
+  TDerivationOrder order{search, generator.KnownBeforeArchive, 0};
+  if (!DeriveFromKnown(order)) return;
+  // The other strings and lines are mostly not names at all: a smaller share of the work.
+  search.DerivedLimit = std::min(kDerivedPerArchive, search.Derived + kDerivedFromOthers);
+  for (size_t next = 0; next < generator.Strings.size(); ++next) {
+    const TKeptString& string = generator.Strings[next];
+    if (HasHash(generator.KnownHashes, string.Hash)) continue;
+    if (!Derive(search, generator.Text.substr(string.Offset, string.Length)) ||
+        !DeriveFromKnown(order))
+      return;
+  }
+  if (table == nullptr) return;
+  if (!generator.LinesDerived) DeriveFromLines(generator, *table);
+  NameFromLineCandidates(order, unnamed);
 }
 
 }  // namespace
@@ -182,7 +245,7 @@ std::vector<std::string> GenerateNames(TNameGenerator& generator,
     if (InsertHash(search.Open, hash, 0)) ++search.Remaining;
   if (search.Remaining != 0) {
     NameFromFoundStrings(search, unnamed);
-    NameFromDerivations(search, table);
+    NameFromDerivations(search, unnamed, table);
   }
   generator.KnownBeforeArchive = generator.Known.size();
   return std::move(search.Names);

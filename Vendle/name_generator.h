@@ -25,6 +25,9 @@ const size_t kMaxExtensions = 64;
 const size_t kDerivedPerArchive = size_t{1} << 18;
 // Of those, the most for the derivations of the other found strings and name-file lines.
 const size_t kDerivedFromOthers = size_t{1} << 16;
+// The candidates derived from the name-file lines that named no entry: derived once per
+// run, in the order of the lines, and looked up by each archive.
+const size_t kLineCandidates = kDerivedFromOthers;
 
 // A string found in the data, its text in TNameGenerator::Text.
 struct TKeptString {
@@ -37,6 +40,13 @@ struct TKeptString {
 struct TKnownName {
   std::string Name;
   bool Generated;  // found by the generator, not a line of the name file
+};
+
+// Candidates kept with their text, each path hash once, in the order derived.
+struct TCandidateList {
+  std::string Text;
+  std::vector<TKeptString> Candidates;
+  THashIndex Hashes;  // hash -> index in Candidates
 };
 
 // What the generator knows, for the whole run.
@@ -54,6 +64,9 @@ struct TNameGenerator {
   THashIndex KnownHashes;
   std::vector<std::string> Extensions;  // of the known names, first seen first
   TFalseMatchBudget Budget;
+  // The derivations of the name-file lines, made when the first archive needs them.
+  bool LinesDerived = false;
+  TCandidateList LineCandidates;
 };
 
 // Bytes the kept strings still have room for: the most worth scanning an entry for.

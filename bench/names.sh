@@ -2,9 +2,9 @@
 # Measures the name generator of Vendle on a workload modelled on a game's data (see
 # bench/names_workload.cc): how many of the entries that the name file does not know, but
 # that some content names or that derive from a known name, "/generatenames=" names
-# (recall), how many of its names are right (precision), and what it costs: a run with
-# "/generatenames=" and one with "/list /generatenames=" against a plain extraction of the
-# workload's big archive, side by side.
+# (recall), how many of its names are right (precision), and what it costs: "/list" and an
+# extraction with "/generatenames=" against the same runs without it, side by side, over
+# the workload and over 40 small archives with a name file of 1,000,000 lines.
 #
 #   bench/names.sh [--smoke] [--build DIR]
 #
@@ -50,6 +50,8 @@ if [ "$(cat "$work/stamp" 2>/dev/null)" != "$stamp" ]; then
   rm -rf "$work"
   mkdir -p "$work"
   "$workload" make "$work" $([ $smoke = 1 ] && echo --smoke)
+  mkdir -p "$work/many"
+  "$workload" many "$work/many" $([ $smoke = 1 ] && echo --smoke)
   echo "$stamp" >"$work/stamp"
 fi
 
@@ -62,19 +64,26 @@ mkdir -p "$out"
   "/generatenames=$work/found.txt" >"$work/list.log")
 "$workload" score "$work" "$work/found.txt" | tee "$work/score.txt"
 
-# The time, on the big archive: the commands side by side in each of the rounds, on the
-# worker threads the tools take by default and on one, in the opposite order every other
-# round (a command after a run that wrote the whole archive is slower than one after a
-# listing); a command's figure is the median of its round medians, so that a burst of load
-# from elsewhere does not land on one only.
-plain="$vendle $work/WORLD.PAK /names=$work/known.txt"
-found="/generatenames=$work/world.txt"
+# The time, over every archive of the workload and over the many small archives with the
+# large name file: each command with "/generatenames=" beside the same run without it, side
+# by side in each of the rounds, on the worker threads the tools take by default and on one,
+# in the opposite order every other round (a command after a run that wrote the whole
+# archive is slower than one after a listing); a command's figure is the median of its
+# round medians, so that a burst of load from elsewhere does not land on one only.
+plain="$vendle '$work/*.PAK' /names=$work/known.txt"
+found="/generatenames=$work/timed.txt"
+many="$vendle '$work/many/MANY*.PAK' /names=$work/many/many.txt /list"
 commands=(
-  "plain extraction|$plain"
-  "with /generatenames=|$plain $found"
+  "plain /list|$plain /list"
   "/list /generatenames=|$plain /list $found"
+  "plain extraction|$plain"
+  "extraction /generatenames=|$plain $found"
+  "plain /list (1 thread)|VENDLE_THREADS=1 $plain /list"
+  "/list /generatenames= (1 thread)|VENDLE_THREADS=1 $plain /list $found"
   "plain extraction (1 thread)|VENDLE_THREADS=1 $plain"
-  "with /generatenames= (1 thread)|VENDLE_THREADS=1 $plain $found"
+  "extraction /generatenames= (1 thread)|VENDLE_THREADS=1 $plain $found"
+  "large name file /list|$many"
+  "large name file /list /generatenames=|$many $found"
 )
 rm -f "$work"/names.*.csv
 for round in $(seq "$rounds"); do
@@ -82,7 +91,7 @@ for round in $(seq "$rounds"); do
   for index in "${!commands[@]}"; do
     [ $((round % 2)) = 0 ] && index=$((${#commands[@]} - 1 - index))
     job=${commands[$index]}
-    args+=(-n "${job%%|*}" "cd '$out' && ${job#*|}")
+    args+=(-n "${job%%|*}" "cd '$out' && ${job#*|} >/dev/null")
   done
   hyperfine --style basic --warmup "$warmup" --runs "$runs" \
     --prepare "rm -rf '$out' && mkdir '$out'" --export-csv "$work/names.$round.csv" \
@@ -121,11 +130,18 @@ function target(what, value, limit, below,   verdict) {
   if (verdict == "MISSED") missed++
   printf "| %s | %.2f | %s %g | %s |\n", what, value, below ? "<=" : ">=", limit, verdict
 }
+# A time target, checked in the full run only: the smoke workload is too small to time.
+function ratio(what, command, peer, limit,   value) {
+  value = median[command] / median[peer]
+  if (smoke) printf "| %s | %.2f | | smoke: no target |\n", what, value
+  else target(what, value, limit, 1)
+}
 END {
   for (i = 1; i <= rows; i++) median[order[i]] = median_of(order[i])
   if (smoke) print "Smoke run on a tiny workload: its figures mean nothing.\n"
   print entries "; " found ".\n"
-  printf "WORLD.PAK, %d round(s) of %d warm-up and %d timed run(s) per command, side by\n",
+  printf "Every archive, and 40 small ones with a name file of 1,000,000 lines that name\n"
+  printf "nothing; %d round(s) of %d warm-up and %d timed run(s) per command, side by\n",
     rounds, warmup, runs
   print "side; the median of the round medians in seconds, min-max over all timed runs.\n"
   print "| command | median s | min-max s |"
@@ -138,13 +154,15 @@ END {
   print "|---|---|---|---|"
   target("recall, %", recall, 90, 0)
   target("precision, %", precision, 99.5, 0)
-  added = 100 * (median["with /generatenames="] / median["plain extraction"] - 1)
-  if (smoke) printf "| added by /generatenames=, %% of a plain run | %.2f | | smoke: no target |\n", added
-  else target("added by /generatenames=, % of a plain run", added, 30, 1)
-  printf "| the same on 1 thread, %% | %.2f | | for reference |\n",
-    100 * (median["with /generatenames= (1 thread)"] / median["plain extraction (1 thread)"] - 1)
-  printf "| /list /generatenames= / plain run | %.2f | | for reference |\n",
-    median["/list /generatenames="] / median["plain extraction"]
+  ratio("/list /generatenames= / plain /list", "/list /generatenames=", "plain /list", 2)
+  ratio("extraction /generatenames= / plain extraction", "extraction /generatenames=",
+    "plain extraction", 1.3)
+  ratio("the same on 1 thread: /list", "/list /generatenames= (1 thread)",
+    "plain /list (1 thread)", 2)
+  ratio("the same on 1 thread: extraction", "extraction /generatenames= (1 thread)",
+    "plain extraction (1 thread)", 1.3)
+  ratio("large name file, 40 archives: /list /generatenames= / plain /list",
+    "large name file /list /generatenames=", "large name file /list", 2)
   exit (missed > 0 ? 1 : 0)
 }
 AWK

@@ -13,6 +13,9 @@
 //     known.txt     the name file: a third of the entries, picked at random
 //     truth.txt     every entry: its name, a tab, and "known", "named" (some content
 //                   names it) or "other"
+//   names_workload many DIR [--smoke]   writes into DIR: 40 archives MANY00.PAK to MANY39.PAK
+//                   of one entry each that nothing names, and many.txt, a name file of
+//                   1,000,000 lines (10,000 with --smoke) that name no entry
 //   names_workload score DIR FOUND      the recall and precision of a generated-names file
 //
 // Recall counts the entries the name file does not know that some content names or that
@@ -329,6 +332,29 @@ int Make(const std::string& directory, bool smoke) {
   return 0;
 }
 
+// A large name file over many small archives: what the generator spends on name-file lines
+// that name nothing, archive after archive.
+int MakeMany(const std::string& directory, bool smoke) {
+  TRandom random{0x4D414E59ull};
+  std::string lines;
+  const size_t count = smoke ? 10000 : 1000000;
+  for (size_t i = 0; i < count; ++i)
+    lines += "levels\\" + Word(random) + "\\" + Word(random) + Word(random) + ".bin\r\n";
+  if (!WriteFileBytes(directory + "/many.txt", lines)) {
+    fprintf(stderr, "names_workload: cannot write into %s\n", directory.c_str());
+    return 1;
+  }
+  for (int i = 0; i < 40; ++i) {
+    std::string name = "unnamed\\" + Word(random) + Number(static_cast<unsigned>(i), 4) + ".dat";
+    std::string file = directory + "/MANY" + Number(static_cast<unsigned>(i), 2) + ".PAK";
+    if (!WriteFileBytes(file, BuildPak({PakEntry(name, MakeContent(random, ckBlob, 4096), true)}))) {
+      fprintf(stderr, "names_workload: cannot write %s\n", file.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
   std::ifstream file(path, std::ios::binary);
@@ -399,7 +425,9 @@ int Score(const std::string& directory, const std::string& foundPath) {
 int main(int argc, char** argv) {
   if (argc >= 3 && strcmp(argv[1], "make") == 0)
     return Make(argv[2], argc >= 4 && strcmp(argv[3], "--smoke") == 0);
+  if (argc >= 3 && strcmp(argv[1], "many") == 0)
+    return MakeMany(argv[2], argc >= 4 && strcmp(argv[3], "--smoke") == 0);
   if (argc == 4 && strcmp(argv[1], "score") == 0) return Score(argv[2], argv[3]);
-  fprintf(stderr, "usage: names_workload make DIR [--smoke] | names_workload score DIR FOUND\n");
+  fprintf(stderr, "usage: names_workload make|many DIR [--smoke] | names_workload score DIR FOUND\n");
   return 2;
 }

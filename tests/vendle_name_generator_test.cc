@@ -2,8 +2,10 @@
 // added; found strings before derivations; the false-match budget and its arithmetic.
 #include <gtest/gtest.h>
 
+#include "byte_writer.h"
 #include "hash_name.h"
 #include "name_generator.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -65,6 +67,32 @@ TEST(GenerateNames, DerivesFromKnownNamesFirstAndFromWhatItFinds) {
             TNames{"anim/walk_2.tga"});
 }
 
+TEST(GenerateNames, DerivesFromTheNameFileLinesOnceForTheRunAndInEveryArchive) {
+  TTempDir dir;
+  ASSERT_TRUE(WriteFileBytes(dir / "names.txt", "voice/english/a_1.wav\nmusic/x.ogg\n"));
+  TNameTable table;
+  ASSERT_TRUE(LoadNameFile(dir / "names.txt", table));
+  TNameGenerator generator;
+  NoteNamedEntry(generator, "music/x.ogg");  // named an entry: derived from as a known name
+  EXPECT_EQ(GenerateNames(generator, Hashes({"music/x.wav", "nothing.bin"}), &table), TNames{});
+  EXPECT_TRUE(generator.LinesDerived);
+  const size_t derived = generator.LineCandidates.Candidates.size();
+  // The line that named nothing: 9 languages, the known extension, 9 siblings; nothing of
+  // the named line.
+  EXPECT_EQ(derived, 19u);
+  // A later archive looks the same derivations up; a hit's own derivations follow it
+  // before the next hit.
+  EXPECT_EQ(GenerateNames(generator,
+                          Hashes({"voice/english/a_2.wav", "voice/czech/a_2.wav",
+                                  "voice/czech/a_1.wav"}),
+                          &table),
+            (TNames{"voice/czech/a_1.wav", "voice/czech/a_2.wav", "voice/english/a_2.wav"}));
+  EXPECT_EQ(generator.LineCandidates.Candidates.size(), derived);
+  // Within the budget only: with no room left, no line candidate is tried.
+  generator.Budget.Spent = kFalseMatchLimit - 1;
+  EXPECT_EQ(GenerateNames(generator, Hashes({"voice/english/a_3.wav"}), &table), TNames{});
+}
+
 TEST(GenerateNames, SpendsDerivationsOnlyWithinTheBudgetButAlwaysTriesFoundStrings) {
   TNameGenerator generator;
   NoteNamedEntry(generator, "a/b_1.txt");
@@ -86,6 +114,11 @@ TEST(FalseMatchBudget, CountsCandidatesTimesUnnamedEntriesInUnitsOfTwoToTheMinus
   EXPECT_FALSE(TrySpend(budget, 1));  // would reach one half
   EXPECT_TRUE(TrySpend(budget, 0));
   EXPECT_EQ(budget.Spent, kFalseMatchLimit - 1);
+  TFalseMatchBudget batch;
+  batch.Spent = kFalseMatchLimit - 10;
+  EXPECT_EQ(SpendUpTo(batch, 100, 3), 3u);  // a fourth would reach one half
+  EXPECT_EQ(batch.Spent, kFalseMatchLimit - 1);
+  EXPECT_EQ(SpendUpTo(batch, 100, 1), 0u);
   SpendAlways(budget, UINT32_MAX, UINT32_MAX);  // found strings count beyond the limit
   SpendAlways(budget, UINT32_MAX, UINT32_MAX);
   EXPECT_EQ(budget.Spent, UINT64_MAX);
