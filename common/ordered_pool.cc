@@ -1,9 +1,11 @@
-// A worker takes the earliest job that has not started and that no earlier unfinished job
-// of its key holds back; the job at the head can therefore always run, and the main thread,
-// waiting for the head to be printed, never waits for ever.
+// A worker takes the earliest job that has not started, whose wave is the active one (the
+// earliest with unfinished jobs), and that no earlier unfinished job of its key holds back;
+// the job at the head can therefore always run, and the main thread, waiting for the head
+// to be printed, never waits for ever.
 #include "ordered_pool.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 static constexpr unsigned kJobsPerWorker = 64;
@@ -13,6 +15,35 @@ static constexpr unsigned kJobsPerWorker = 64;
 // none waiting. Called with the mutex held.
 static void WakeForRunnable(TOrderedPool& pool) {
   if (!pool.Runnable.empty() && pool.IdleWorkers > 0) pool.WorkReady.notify_one();
+}
+
+// Makes a job that nothing holds back any more runnable, or leaves it waiting for its wave.
+// Called with the mutex held.
+static void Release(TOrderedPool& pool, TPoolJob* job) {
+  if (job->Wave == pool.ActiveWave) {
+    pool.Runnable.insert(job);
+    WakeForRunnable(pool);
+  } else {
+    pool.Waiting.insert(job);
+  }
+}
+
+// Moves on to the next wave while the active one has nothing left unfinished. Called with
+// the mutex held.
+static void AdvanceWaves(TOrderedPool& pool) {
+  while (pool.ActiveWave < pool.SubmitWave) {
+    auto unfinished = pool.UnfinishedByWave.find(pool.ActiveWave);
+    if (unfinished != pool.UnfinishedByWave.end()) {
+      if (unfinished->second > 0) return;
+      pool.UnfinishedByWave.erase(unfinished);
+    }
+    ++pool.ActiveWave;
+    while (!pool.Waiting.empty() && (*pool.Waiting.begin())->Wave == pool.ActiveWave) {
+      pool.Runnable.insert(*pool.Waiting.begin());
+      pool.Waiting.erase(pool.Waiting.begin());
+    }
+    WakeForRunnable(pool);
+  }
 }
 
 static void RunWorker(TOrderedPool& pool, unsigned worker) {
@@ -28,7 +59,12 @@ static void RunWorker(TOrderedPool& pool, unsigned worker) {
     TPoolWork work = std::move(job->Work);
     lock.unlock();
     std::vector<std::string> lines;
-    work(worker, lines);
+    try {
+      work(worker, lines);
+    } catch (const std::bad_alloc&) {
+      // Work that could not get its memory ends with the lines it has; the work itself
+      // turns its failures into messages where it can.
+    }
     // What the work captured goes now, not when it is printed, and outside the lock: it may
     // give bytes back to the pool.
     work = nullptr;
@@ -41,10 +77,10 @@ static void RunWorker(TOrderedPool& pool, unsigned worker) {
       if (queue->second.empty()) {
         pool.KeyQueues.erase(queue);
       } else if (--queue->second.front()->Blocked == 0) {
-        pool.Runnable.insert(queue->second.front());  // the next job of its keys may run
-        WakeForRunnable(pool);
+        Release(pool, queue->second.front());  // the next job of its keys may run
       }
     }
+    if (--pool.UnfinishedByWave[job->Wave] == 0) AdvanceWaves(pool);
     // The main thread waits for nothing but the head to be done, or for bytes.
     if (job == pool.Jobs.front().get()) pool.JobDone.notify_all();
   }
@@ -92,17 +128,23 @@ static void Queue(TOrderedPool& pool, std::unique_ptr<TPoolJob> job) {
   std::unique_lock<std::mutex> lock(pool.Mutex);
   WaitPrinting(pool, lock, [&] { return pool.Jobs.size() < pool.MaxJobs; });
   job->Number = pool.Submitted++;
+  job->Wave = pool.SubmitWave;
   TPoolJob* queued = job.get();
   pool.Jobs.push_back(std::move(job));
   if (!queued->Done) {
+    ++pool.UnfinishedByWave[queued->Wave];
     for (const std::string& key : queued->Keys) {
       std::deque<TPoolJob*>& queue = pool.KeyQueues[key];
       if (!queue.empty()) ++queued->Blocked;
       queue.push_back(queued);
     }
     if (queued->Blocked == 0) {
-      pool.Runnable.insert(queued);
-      if (pool.Runnable.size() == 1) WakeForRunnable(pool);
+      if (queued->Wave != pool.ActiveWave) {
+        pool.Waiting.insert(queued);
+      } else {
+        pool.Runnable.insert(queued);
+        if (pool.Runnable.size() == 1) WakeForRunnable(pool);
+      }
     }
   }
   PrintFinished(pool, lock);
@@ -123,6 +165,12 @@ void SubmitJob(TOrderedPool& pool, const std::string& key, TPoolWork work) {
   std::vector<std::string> keys;
   if (!key.empty()) keys.push_back(key);
   SubmitJob(pool, std::move(keys), std::move(work));
+}
+
+void StartWave(TOrderedPool& pool) {
+  std::lock_guard<std::mutex> lock(pool.Mutex);
+  ++pool.SubmitWave;
+  AdvanceWaves(pool);
 }
 
 void SubmitLine(TOrderedPool& pool, const std::string& line) {

@@ -8,8 +8,10 @@
 //
 // Bounds: at most 64 jobs per worker are unprinted at any time, and the bytes admitted with
 // AdmitPoolBytes and not yet freed stay within the byte window, except that one admission
-// always passes when nothing else is held. Jobs that share a key run one after the other,
-// in the order submitted.
+// always passes when nothing else is held. Jobs are submitted in waves (StartWave): a job
+// starts only once every job of the earlier waves is finished, so the jobs of one wave must
+// not depend on each other; the caller's plan makes them so. Jobs that share a key run one
+// after the other, in the order submitted (keys are being replaced by waves).
 #pragma once
 
 #include <condition_variable>
@@ -36,6 +38,7 @@ struct TPoolJob {
   uint64_t Number = 0;  // in submission order
   std::vector<std::string> Keys;  // without repeats
   unsigned Blocked = 0;           // keys of which an earlier job is unfinished
+  uint64_t Wave = 0;              // the wave it was submitted in
   TPoolWork Work;
   TPoolPrinted Printed;
   std::vector<std::string> Lines;
@@ -60,6 +63,12 @@ struct TOrderedPool {
   std::set<TPoolJob*, TJobsByNumber> Runnable;
   // The unfinished jobs of each key in submission order; only the first may run.
   std::unordered_map<std::string, std::deque<TPoolJob*>> KeyQueues;
+  // Waves: jobs of ActiveWave may run; jobs of later waves wait in Waiting (submission
+  // order) until every unfinished job of the waves before them is done.
+  uint64_t ActiveWave = 0;
+  uint64_t SubmitWave = 0;  // the wave SubmitJob puts jobs into
+  std::unordered_map<uint64_t, uint64_t> UnfinishedByWave;
+  std::set<TPoolJob*, TJobsByNumber> Waiting;
   uint64_t HeldBytes = 0;
   bool WaitingForBytes = false;  // the main thread waits in AdmitPoolBytes
   unsigned IdleWorkers = 0;      // waiting for a runnable job
@@ -85,6 +94,11 @@ void SubmitJob(TOrderedPool& pool, std::vector<std::string> keys, TPoolWork work
 
 // SubmitJob with one key, or none when `key` is empty.
 void SubmitJob(TOrderedPool& pool, const std::string& key, TPoolWork work);
+
+// Ends the current wave: jobs submitted after this start only once every job submitted
+// before it is finished. Their lines are still printed in submission order, and the main
+// thread does not wait here.
+void StartWave(TOrderedPool& pool);
 
 // Queues a line of the main thread's own, printed after every line submitted before it.
 void SubmitLine(TOrderedPool& pool, const std::string& line);

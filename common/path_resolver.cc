@@ -32,7 +32,7 @@ static TListedName& AddName(TDirectoryNames& directory, const std::string& name,
 
 static void FillNames(TDirectoryNames& directory, std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
-  for (const std::string& name : names) AddName(directory, name, UpperCaseUtf8(name));
+  for (const std::string& name : names) AddName(directory, name, UpperCaseUtf8(name)).Listed = true;
   directory.Listed = true;
 }
 
@@ -75,6 +75,10 @@ static std::string Resolve(TPathResolver& resolver, const std::string& path,
     bool last = end == path.size();
     component.assign(path, begin, end - begin);
     if (component.empty() && last) break;  // a path ending in "/" names its directory
+    if (!last && (component.empty() || component == ".")) {
+      begin = end + 1;  // "a//b" and "a/./b" are "a/b"
+      continue;
+    }
     if (component.find_first_not_of('.') == std::string::npos && component.size() <= 2) {
       resolved += component;
       directory = &RootAt(resolver, resolved + "/");
@@ -119,4 +123,89 @@ void NoteDirectoryListing(TPathResolver& resolver, const std::string& directory,
   TDirectoryNames* named;
   Resolve(resolver, directory, rpOpen, &named);
   if (named && !named->Listed) FillNames(*named, names);
+}
+
+// The identity of `directory`, the names of the directory `prefix`, made known once; a
+// directory met before under another path (a link, a mount, another spelling) gives back
+// the names known there. False when `prefix` is no directory.
+static bool KnowIdentity(TPathResolver& resolver, TDirectoryNames*& directory,
+                         const std::string& prefix) {
+  if (directory->IdentityKnown) return true;
+  TFileIdentity identity;
+  if (!resolver.GetIdentity(prefix, identity)) return false;
+  auto [known, added] = resolver.ByIdentity.try_emplace(identity, directory);
+  if (!added && known->second->IdentityKnown) {
+    directory = known->second;
+    return true;
+  }
+  known->second = directory;
+  directory->Identity = identity;
+  directory->IdentityKnown = true;
+  return true;
+}
+
+// Walks `folder` from the current directory, making what is missing. The lock is held.
+static TOutputResult WalkOutputFolder(TPathResolver& resolver, const std::string& folder,
+                                      const std::function<bool(const TOutputIdentity&)>& unwritten,
+                                      TOutputFolder& out) {
+  std::string resolved, component;
+  TDirectoryNames* directory = &RootAt(resolver, resolved);
+  if (!KnowIdentity(resolver, directory, resolved)) return orFailed;
+  auto chain = std::make_shared<std::vector<TOutputIdentity>>();
+  for (size_t begin = 0; begin < folder.size();) {
+    size_t end = std::min(folder.find('/', begin), folder.size());
+    component.assign(folder, begin, end - begin);
+    begin = end + 1;
+    if (component.empty() || component == ".") continue;
+    EnsureListed(resolver, *directory, resolved);
+    TOutputIdentity here{directory->Identity, UpperCaseUtf8(component)};
+    if (unwritten && unwritten(here)) return orWait;
+    TListedName* known = FindName(*directory, component, here.Name);
+    if (!known) {
+      TMakeResult made = resolver.MakeDirectory(resolved + component);
+      if (made == mrFailed) return orFailed;
+      known = &AddName(*directory, component, here.Name);
+      if (made == mrMade) NamesBelow(resolver, *known).Listed = true;
+    }
+    std::string path = resolved + known->Spelling;
+    TDirectoryNames* below = &NamesBelow(resolver, *known);
+    // A name the run recorded for a file that was never made can still become a folder.
+    if (!KnowIdentity(resolver, below, path) &&
+        (resolver.MakeDirectory(path) == mrFailed || !KnowIdentity(resolver, below, path)))
+      return orFailed;
+    known->Names = below;
+    directory = below;
+    resolved = std::move(path);
+    resolved += '/';
+    chain->push_back(std::move(here));
+  }
+  out = {std::move(resolved), directory, std::move(chain)};
+  return orReady;
+}
+
+TOutputResult ResolveOutput(TPathResolver& resolver, const std::string& path,
+                            const std::function<bool(const TOutputIdentity&)>& unwritten,
+                            TResolvedOutput& output) {
+  std::lock_guard<std::mutex> hold(resolver.Lock);
+  size_t slash = path.rfind('/');
+  std::string folderPath = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  auto cached = resolver.OutputFolders.find(folderPath);
+  if (cached == resolver.OutputFolders.end()) {
+    TOutputFolder folder;
+    TOutputResult walked = WalkOutputFolder(resolver, folderPath, unwritten, folder);
+    if (walked != orReady) return walked;
+    cached = resolver.OutputFolders.emplace(std::move(folderPath), std::move(folder)).first;
+  }
+  const TOutputFolder& folder = cached->second;
+  if (name.empty() || name == ".") return orFailed;  // the folder itself
+  EnsureListed(resolver, *folder.Names, folder.Resolved);
+  std::string upper = UpperCaseUtf8(name);
+  TListedName* known = FindName(*folder.Names, name, upper);
+  output.Existed = known != nullptr && known->Listed;
+  output.Path = folder.Resolved + (known ? known->Spelling : name);
+  if (!known) AddName(*folder.Names, name, upper);
+  output.Identity = {folder.Names->Identity, std::move(upper)};
+  output.Folders = folder.Chain;
+  return orReady;
 }

@@ -7,10 +7,13 @@
 #include <cstddef>
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "output_identity.h"
 #include "protected_files.h"
 
 // An open file. It is closed when it goes out of scope, so an early return never leaks it.
@@ -92,6 +95,39 @@ bool OpenFoundFile(const TFoundFile& found, TOpenMode mode, TFile& file);
 // or one of `protectedFiles`, so a run never loses an input it reads.
 bool OpenOutputFile(const std::string& path, TFile& file,
                     const TProtectedFiles* protectedFiles = nullptr);
+
+// An output made ready by the thread that plans the writes (write_plan.h), for a worker to
+// open without resolving anything.
+struct TPreparedOutput {
+  std::string Path;  // as the file system has it
+  TOutputIdentity Identity;
+  // The folders on its way, each as a name in the one above it, outermost first.
+  std::shared_ptr<const std::vector<TOutputIdentity>> Folders;
+  bool Ready = false;  // false: it cannot be opened
+};
+
+enum TPrepareResult {
+  prReady,
+  prFailed,  // a folder on the way cannot be made, or the name names no file
+  prWait,    // a folder on the way is a file still to be written: nothing was made
+};
+
+// Makes every missing folder of the output `path` (relative, "/" separated, in the
+// system's form; empty and "." components are skipped), resolves it once per folder as
+// every path is resolved (an existing spelling of any case wins, and so do the names the
+// run made in that folder through another path: a link, a mount, another spelling), and
+// takes its identity. `unwritten`, when given, is asked before a folder not met before is
+// made or entered: when a file that is still to be written has that folder's identity,
+// nothing is made and prWait returned, to be asked again once the writes are done.
+TPrepareResult PrepareOutput(const std::string& path,
+                             const std::function<bool(const TOutputIdentity&)>& unwritten,
+                             TPreparedOutput& output);
+
+// Opens a prepared output, creating it with one open, or opening and truncating the
+// regular file there, without a lock. Refuses what OpenOutputFile refuses, and a last
+// component that is a symbolic link (on Windows a reparse point), which is left alone.
+bool OpenPreparedOutput(const TPreparedOutput& output, TFile& file,
+                        const TProtectedFiles* protectedFiles);
 
 // Closes the file at once and leaves `file` holding nothing. A TFile closes itself when it
 // goes; this is for the rare caller that must close one earlier.

@@ -76,11 +76,25 @@ static bool ListNames(const std::string& directory, std::vector<std::string>& na
   return true;
 }
 
+static TFileIdentity IdentityOf(const struct stat& info) {
+  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+static bool DirectoryIdentity(const std::string& directory, TFileIdentity& identity) {
+  struct stat info;
+  if (stat(directory.empty() ? "." : directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return false;
+  identity = IdentityOf(info);
+  return true;
+}
+
 // The run's one resolver: every path the tools open or create goes through it, so a name
 // reaches the file or directory of another case that is there already, or that the run
 // made.
 static TPathResolver& Resolver() {
-  static TPathResolver resolver{.ListDirectory = ListNames, .MakeDirectory = MakeDirectory};
+  static TPathResolver resolver{.ListDirectory = ListNames,
+                                .MakeDirectory = MakeDirectory,
+                                .GetIdentity = DirectoryIdentity};
   return resolver;
 }
 
@@ -113,6 +127,8 @@ void ForgetDirectoryListings() {
     std::lock_guard<std::mutex> hold(resolver.Lock);
     resolver.Roots.clear();
     resolver.Directories.clear();
+    resolver.ByIdentity.clear();
+    resolver.OutputFolders.clear();
   }
   TOutputDirectories& outputs = OutputDirectories();
   std::lock_guard<std::mutex> hold(outputs.Lock);
@@ -197,10 +213,6 @@ std::vector<TFoundFile> FindFiles(const std::string& mask) {
   return found;
 }
 
-static TFileIdentity IdentityOf(const struct stat& info) {
-  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-}
-
 bool GetFileIdentity(const TFile& file, TFileIdentity& identity) {
   struct stat info;
   if (fstat(static_cast<int>(file.Handle), &info) != 0) return false;
@@ -281,6 +293,50 @@ bool OpenOutputFile(const std::string& name, TFile& file, const TProtectedFiles*
   // An empty file is left alone: ext4 takes a truncation to 0 as a file being replaced and
   // starts writing its data out at close, so every close would wait for the disk.
   if (info.st_size > 0 && ftruncate(fd, 0) != 0) {
+    close(fd);
+    return false;
+  }
+  file.Handle = fd;
+  return true;
+}
+
+TPrepareResult PrepareOutput(const std::string& path,
+                             const std::function<bool(const TOutputIdentity&)>& unwritten,
+                             TPreparedOutput& output) {
+  output = TPreparedOutput();
+  TResolvedOutput resolved;
+  TOutputResult result = ResolveOutput(Resolver(), path, unwritten, resolved);
+  if (result != orReady) return result == orWait ? prWait : prFailed;
+  output.Path = std::move(resolved.Path);
+  output.Identity = std::move(resolved.Identity);
+  output.Folders = std::move(resolved.Folders);
+  // Only a file that was there before the run can have another name: one the run makes
+  // has one link.
+  struct stat info;
+  if (resolved.Existed && lstat(output.Path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      info.st_nlink > 1)
+    output.Identity = {IdentityOf(info), std::string()};
+  output.Ready = true;
+  return prReady;
+}
+
+// O_NOFOLLOW: a symbolic link as the last component is refused, dangling or not, and left
+// as it is; O_EXCL never follows one either.
+bool OpenPreparedOutput(const TPreparedOutput& output, TFile& file,
+                        const TProtectedFiles* protectedFiles) {
+  CloseFile(file);
+  if (!output.Ready) return false;
+  struct stat info;
+  int fd = OpenRegular(output.Path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, info);
+  if (fd >= 0) {
+    file.Handle = fd;
+    return true;
+  }
+  if (errno != EEXIST) return false;
+  fd = OpenRegular(output.Path, O_WRONLY | O_NOFOLLOW, info);
+  if (fd < 0) return false;
+  if ((protectedFiles && IsProtectedFile(*protectedFiles, IdentityOf(info))) ||
+      (info.st_size > 0 && ftruncate(fd, 0) != 0)) {
     close(fd);
     return false;
   }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -288,7 +289,10 @@ static TOutputDirectories& OutputDirectories() {
 }
 
 // Windows resolves every name itself; only what OutputMayAlias learnt is kept.
+static void ForgetOutputFolders();
+
 void ForgetDirectoryListings() {
+  ForgetOutputFolders();
   TOutputDirectories& outputs = OutputDirectories();
   std::lock_guard<std::mutex> hold(outputs.Lock);
   outputs.ByPath.clear();
@@ -369,6 +373,140 @@ bool OutputMayAlias(const std::string& path) {
   bool shared = GetFileInformationByHandle(handle, &info) && info.nNumberOfLinks > 1;
   CloseHandle(handle);
   return shared;
+}
+
+// Output folders as PrepareOutput met them, by the folder as given: the path to open them
+// with and the chain of names on their way.
+struct TWinOutputFolder {
+  TFileIdentity Identity;
+  std::shared_ptr<const std::vector<TOutputIdentity>> Chain;
+};
+
+static std::mutex& OutputFoldersLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+static std::unordered_map<std::string, TWinOutputFolder>& OutputFolders() {
+  static std::unordered_map<std::string, TWinOutputFolder> folders;
+  return folders;
+}
+
+static void ForgetOutputFolders() {
+  std::lock_guard<std::mutex> hold(OutputFoldersLock());
+  OutputFolders().clear();
+}
+
+// A name as NTFS matches it: without the trailing dots and spaces that path parsing drops,
+// upper-cased.
+static std::wstring FoldedName(const std::string& name) {
+  std::string trimmed = name;
+  while (!trimmed.empty() && (trimmed.back() == '.' || trimmed.back() == ' ')) trimmed.pop_back();
+  return UpperWide(trimmed);
+}
+
+static std::string Utf8OfWide(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  int size = static_cast<int>(wide.size());
+  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(length), '\0');
+  if (length > 0)
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
+  return text;
+}
+
+// The identity of the directory `path` ("" for the current one), through every link.
+static bool DirectoryIdentity(const std::string& path, TFileIdentity& identity) {
+  const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  std::wstring wide = path.empty() ? std::wstring(L".") : WideOf(path);
+  HANDLE handle = CreateFileW(wide.c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool known = GetFileInformationByHandle(handle, &info) &&
+               (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (known)
+    identity = {info.dwVolumeSerialNumber,
+                uint64_t{info.nFileIndexHigh} << 32 | uint64_t{info.nFileIndexLow}};
+  CloseHandle(handle);
+  return known;
+}
+
+// Windows resolves the spelling itself; the folder is made component by component, each
+// asked about first.
+TPrepareResult PrepareOutput(const std::string& path,
+                             const std::function<bool(const TOutputIdentity&)>& unwritten,
+                             TPreparedOutput& output) {
+  output = TPreparedOutput();
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::lock_guard<std::mutex> hold(OutputFoldersLock());
+  auto cached = OutputFolders().find(folder);
+  if (cached == OutputFolders().end()) {
+    TWinOutputFolder made;
+    if (!DirectoryIdentity("", made.Identity)) return prFailed;
+    auto chain = std::make_shared<std::vector<TOutputIdentity>>();
+    std::string prefix;
+    for (size_t begin = 0; begin < folder.size();) {
+      size_t end = std::min(folder.find('/', begin), folder.size());
+      std::string component = folder.substr(begin, end - begin);
+      begin = end + 1;
+      if (component.empty() || component == ".") continue;
+      TOutputIdentity here{made.Identity, Utf8OfWide(FoldedName(component))};
+      if (unwritten && unwritten(here)) return prWait;
+      prefix += prefix.empty() ? component : "\\" + component;
+      CreateDirectoryW(WideOf(prefix).c_str(), nullptr);
+      if (!DirectoryIdentity(prefix, made.Identity)) return prFailed;
+      chain->push_back(std::move(here));
+    }
+    made.Chain = std::move(chain);
+    cached = OutputFolders().emplace(folder, std::move(made)).first;
+  }
+  if (name.empty() || name == ".") return prFailed;
+  std::string resolved = path;
+  std::replace(resolved.begin(), resolved.end(), '/', '\\');
+  output.Path = resolved;
+  output.Identity = {cached->second.Identity, Utf8OfWide(FoldedName(name))};
+  output.Folders = cached->second.Chain;
+  // A file there already of several links is known by itself.
+  const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE handle = CreateFileW(WideOf(resolved).c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(handle, &info) && info.nNumberOfLinks > 1)
+      output.Identity = {{info.dwVolumeSerialNumber,
+                          uint64_t{info.nFileIndexHigh} << 32 | uint64_t{info.nFileIndexLow}},
+                         std::string()};
+    CloseHandle(handle);
+  }
+  output.Ready = true;
+  return prReady;
+}
+
+// FILE_FLAG_OPEN_REPARSE_POINT opens a link at the last component as itself, which is then
+// refused untouched.
+bool OpenPreparedOutput(const TPreparedOutput& output, TFile& file,
+                        const TProtectedFiles* protectedFiles) {
+  CloseFile(file);
+  if (!output.Ready) return false;
+  HANDLE handle = CreateFileW(WideOf(output.Path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                              nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  TFileIdentity identity;
+  bool refused = !IsDiskFile(handle) || !GetFileInformationByHandle(handle, &info) ||
+                 (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+                 (protectedFiles && (!IdentityOfHandle(handle, identity) ||
+                                     IsProtectedFile(*protectedFiles, identity)));
+  if (refused || !SetEndOfFile(handle)) {
+    CloseHandle(handle);
+    return false;
+  }
+  file.Handle = FromHandle(handle);
+  return true;
 }
 
 std::string SystemTextOfAnsi(const std::string& name) { return name; }

@@ -1,12 +1,14 @@
 // The ordered pool: lines in submission order whatever order the jobs finish in, bounded
-// unprinted jobs and held bytes, one job at a time per worker index, and jobs of one key in
-// submission order, never two at once.
+// unprinted jobs and held bytes, one job at a time per worker index, waves that start once
+// the jobs before them are finished, and jobs of one key in submission order, never two at
+// once.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -237,6 +239,61 @@ TEST(OrderedPool, JobOfSeveralKeysWaitsForEachAndHoldsEach) {
   }
   EXPECT_FALSE(bothEarly);
   EXPECT_FALSE(laterEarly);
+}
+
+TEST(OrderedPool, StartsAWaveOnceEveryJobBeforeItIsFinished) {
+  // Waves of several sizes: the jobs of one wave run side by side (each waits until all of
+  // its wave have started), and none starts before every job of the earlier waves is done.
+  const int sizes[] = {3, 1, 4, 2, 3};
+  std::atomic<int> finished{0};
+  std::atomic<bool> early{false}, apart{false};
+  std::vector<std::string> printed, expected;
+  {
+    TOrderedPool pool;
+    ASSERT_EQ(StartPool(pool, 4, 0, [&](const std::string& line) { printed.push_back(line); }),
+              4u);
+    int before = 0;
+    for (int wave = 0; wave < 5; ++wave) {
+      auto started = std::make_shared<std::atomic<int>>(0);
+      for (int j = 0; j < sizes[wave]; ++j) {
+        int size = sizes[wave];
+        SubmitJob(pool, std::vector<std::string>{},
+                  [&, before, started, size, j](unsigned, std::vector<std::string>& lines) {
+                    if (finished != before) early = true;
+                    ++*started;
+                    if (!Eventually([&] { return *started == size; })) apart = true;
+                    Pause((size - j) * 300);  // the later ones finish first
+                    lines.push_back("job " + std::to_string(before + j));
+                    ++finished;
+                  });
+        expected.push_back("job " + std::to_string(before + j));
+      }
+      SubmitLine(pool, "after wave " + std::to_string(wave));  // the main thread goes on
+      expected.push_back("after wave " + std::to_string(wave));
+      before += sizes[wave];
+      StartWave(pool);
+    }
+  }
+  EXPECT_FALSE(early);
+  EXPECT_FALSE(apart);
+  EXPECT_EQ(printed, expected);
+}
+
+TEST(OrderedPool, WorkThatRunsOutOfMemoryEndsWithItsLinesAndTheRunGoesOn) {
+  std::vector<std::string> printed;
+  {
+    TOrderedPool pool;
+    ASSERT_EQ(StartPool(pool, 2, 0, [&](const std::string& line) { printed.push_back(line); }),
+              2u);
+    for (int i = 0; i < 6; ++i)
+      SubmitJob(pool, std::vector<std::string>{}, [i](unsigned, std::vector<std::string>& lines) {
+        lines.push_back("job " + std::to_string(i));
+        if (i % 2 == 1) throw std::bad_alloc();
+        lines.push_back("done " + std::to_string(i));
+      });
+  }
+  EXPECT_EQ(printed, (std::vector<std::string>{"job 0", "done 0", "job 1", "job 2", "done 2",
+                                               "job 3", "job 4", "done 4", "job 5"}));
 }
 
 TEST(ThreadCount, TakesAWholeNumberElseTheCoresUpToSixteen) {

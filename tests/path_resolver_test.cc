@@ -46,7 +46,6 @@ TEST(PathResolver, TakesTheExactNameThenOneDifferingInCaseThenTheNameAsWritten) 
       {"", {"data", "Data", "DATA.PAK", "caf\xC3\xA9.txt", "\xD0\xB6", "readonly"}},
       {"Data/", {"Sub", "x.txt"}},
       {"data/", {"y.txt"}},
-      {"./", {"DATA.PAK"}},
       {"Data/../", {"DATA.PAK"}},
       {"/", {"Home"}},
       {"/Home/", {"User"}},
@@ -64,9 +63,10 @@ TEST(PathResolver, TakesTheExactNameThenOneDifferingInCaseThenTheNameAsWritten) 
       {"\xD0\x96", "\xD0\x96"},                   // Cyrillic letters do not
       {"missing/DATA/x", "missing/DATA/x"},       // below a missing directory, all as written
       {"/home/user/f", "/Home/User/f"},
-      {"./data.pak", "./DATA.PAK"},
+      {"./data.pak", "DATA.PAK"},                 // "." and empty components are dropped
+      {"./DATA/./x.txt", "Data/x.txt"},
       {"Data/../data.pak", "Data/../DATA.PAK"},
-      {"data//y.txt", "data//y.txt"},
+      {"data//y.txt", "data/y.txt"},
       {"Data/", "Data/"},
       {"", ""},
   };

@@ -30,4 +30,5 @@ target_link_libraries(cross_system_tests PRIVATE common test_support)
 target_compile_definitions(cross_system_tests PRIVATE
   "VENDLE_NATIVE=\"$<TARGET_FILE:Vendle>\"" "LIRRUP_NATIVE=\"$<TARGET_FILE:Lirrup>\"")
 add_dependencies(cross_system_tests Vendle Lirrup)
-gtest_discover_tests(cross_system_tests DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(cross_system_tests DISCOVERY_TIMEOUT 60
+                     PROPERTIES TIMEOUT ${TEST_TIMEOUT_SECONDS})

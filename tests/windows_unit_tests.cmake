@@ -28,6 +28,7 @@ add_test_program(common_tests common SOURCES
   ordered_pool_test.cc
   platform_win_test.cc
   text_encoding_test.cc
+  write_plan_test.cc
 )
 
 # Vendle's banner from a real version resource, carried by its own test program.
