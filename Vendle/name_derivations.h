@@ -3,38 +3,49 @@
 // its candidates to `take`, in a fixed order, and stops early when `take` returns false.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 typedef std::function<bool(const std::string&)> TTakeName;
 
-// The ten language names a path can hold, upper-case.
-extern const char* const kLanguageNames[10];
+// The language names a path can hold, upper-case: the ten the game ships first.
+const size_t kLanguageNameCount = 20;
+extern const char* const kLanguageNames[kLanguageNameCount];
 
-// For each language name in `name` that stands as a whole component or between separators
-// of a stem ("/", "\", "_", "-", "."), the name with each of the other nine in its place,
-// written in the case the name uses (upper, lower or capitalised). Language names are
-// matched without regard to case.
+// For each language word in `name` that stands as a whole component or between separators
+// of a stem ("/", "\", "_", "-", "."), the name with each other word of its kind in its
+// place, written in the case the name uses (upper, lower or capitalised): a language name
+// by the other names, a two-letter code (en, de) or a three-letter one (eng, deu) by the
+// other codes of its length, and a locale (en_US, pt-BR) by the other locales, with its
+// separator. Words are matched without regard to case.
 bool LanguageVariants(const std::string& name, const TTakeName& take);
 
 // `name` with the extension of its last component replaced by each of `extensions` (given
-// without the dot) that differs from its own without regard to case. A name without an
-// extension gives nothing.
+// without the dot) that differs from its own without regard to case, then by each
+// extension that tools make of its own or it is made of (tga and png to dds, wav to ogg,
+// lua to luc, hlsl to fxo, txt to bin and the like) that `extensions` lacks, in the case of
+// its own. A name without an extension gives nothing.
 bool ExtensionVariants(const std::string& name, const std::vector<std::string>& extensions,
                        const TTakeName& take);
 
 // For each digit run of 1 to 3 digits in the last component, the name with every other
-// value of that width in its place, counting up. With `takePattern`, a digit run is
+// value of that width in its place, counting up; after a run at the top of its width (9,
+// 99), the values one digit wider (10 to 99, 100 to 999). With `takePattern`, a digit run is
 // counted through only when `takePattern` accepts its pattern: the name with the run's
 // digits replaced by as many NUL bytes, the same for every name of the sequence.
 bool NumberedSiblings(const std::string& name, const TTakeName& take,
                       const TTakeName& takePattern = nullptr);
 
+// For a name holding one number pattern of a format string, the name with each number in
+// its place: "%0Nd" (N of 1 to 3) gives the values of N digits, "%d" 0 to 999; "%i" as "%d".
+bool NumberPatterns(const std::string& name, const TTakeName& take);
+
 // Every derivation of `name` in turn: its language variants, its extension variants (when
 // `takePattern` accepts the stem's pattern: the name without its extension, a NUL and the
 // number of extensions, the same for every name of the stem while no extension is added)
-// and its numbered siblings (NumberedSiblings with `takePattern`).
+// its number patterns and its numbered siblings (NumberedSiblings with `takePattern`).
 bool DeriveName(const std::string& name, const std::vector<std::string>& extensions,
                 const TTakeName& take, const TTakeName& takePattern);
 

@@ -131,8 +131,8 @@ void Plan(TWorkload& workload, const TSizes& sizes) {
         {"sound\\fx\\" + NewWord(workload, used) + ".wav", ckBlob, scaled(4000, 60000), "", false});
   for (int i = 0; i < sizes.VoiceLines; ++i) {
     std::string line = kAreas[i % 13] + std::string("_") + Number(i / 13 * 7 + 1, 3) + ".wav";
-    for (const char* language : kLanguageNames) {
-      std::string folder = language;
+    for (size_t l = 0; l < 10; ++l) {
+      std::string folder = kLanguageNames[l];
       for (char& c : folder) c = static_cast<char>(c - 'A' + 'a');
       workload.Sounds.push_back(
           {"voice\\" + folder + "\\" + line, ckBlob, scaled(8000, 40000), "", false});

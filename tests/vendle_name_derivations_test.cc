@@ -2,6 +2,8 @@
 // siblings, each in its order and within its bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "name_derivations.h"
 
 namespace {
@@ -67,20 +69,102 @@ TEST(LanguageVariants, ReplacesAWholeLanguageWordInTheCaseItIsWritten) {
             (TNames{"japanese", "czech", "russian"}));
 }
 
+TEST(LanguageVariants, ReplacesCodesAndLocalesByTheOthersOfTheirForm) {
+  auto first = [](const std::string& name, size_t n) {
+    return Collect([&](const TTakeName& take) { return LanguageVariants(name, take); }, n);
+  };
+  const struct {
+    std::string Name;
+    size_t Count;     // of all variants
+    TNames First;     // the first of them
+  } cases[] = {
+      {"sound/en/door.wav", 19, {"sound/ja/door.wav", "sound/cs/door.wav"}},
+      {"menu_DE.dds", 19, {"menu_JA.dds", "menu_CS.dds"}},
+      {"text/eng/intro.txt", 24, {"text/jpn/intro.txt", "text/ces/intro.txt"}},
+      // A locale: its code as a code (19), then the locale by the other locales (23).
+      {"loc/pt-BR/a.txt", 19 + 23, {"loc/ja-BR/a.txt"}},
+      {"loc/en_US.txt", 19 + 23, {"loc/ja_US.txt"}},
+      // A further language name, capitalised.
+      {"voice/Korean/a.wav", 19, {"voice/Japanese/a.wav", "voice/Czech/a.wav"}},
+      // Codes inside longer words, and regions that are no locale, give nothing.
+      {"dense/entry/end.wav", 0, {}},
+      {"box_en_XX", 19, {"box_ja_XX"}},
+  };
+  for (const auto& c : cases) {
+    TNames all = Languages(c.Name);
+    EXPECT_EQ(all.size(), c.Count) << c.Name;
+    EXPECT_EQ(first(c.Name, c.First.empty() ? SIZE_MAX : c.First.size()), c.First) << c.Name;
+  }
+  // The locale variants keep the separator and the case of each part.
+  TNames locales = Languages("loc/pt-BR/a.txt");
+  EXPECT_NE(std::find(locales.begin(), locales.end(), "loc/pt-PT/a.txt"), locales.end());
+  EXPECT_NE(std::find(locales.begin(), locales.end(), "loc/en-US/a.txt"), locales.end());
+  EXPECT_EQ(std::find(locales.begin(), locales.end(), "loc/pt_PT/a.txt"), locales.end());
+}
+
 TEST(ExtensionVariants, SwapsTheLastComponentsExtension) {
   const TNames extensions = {"wav", "OGG", "dds", "mp3"};
   auto variants = [&](const std::string& name) {
     return Collect(
         [&](const TTakeName& take) { return ExtensionVariants(name, extensions, take); });
   };
+  // The extensions seen first, then those tools turn the own one into, in its case.
   EXPECT_EQ(variants("sound/door.WAV"),
-            (TNames{"sound/door.OGG", "sound/door.dds", "sound/door.mp3"}));
+            (TNames{"sound/door.OGG", "sound/door.dds", "sound/door.mp3", "sound/door.ADPCM"}));
   EXPECT_EQ(variants("a.b/c.tar.gz"),
             (TNames{"a.b/c.tar.wav", "a.b/c.tar.OGG", "a.b/c.tar.dds", "a.b/c.tar.mp3"}));
   EXPECT_EQ(variants("a.b/noextension"), TNames{});
   EXPECT_EQ(variants("dot."), (TNames{"dot.wav", "dot.OGG", "dot.dds", "dot.mp3"}));
+  // Converted extensions apply even when none was seen.
+  const struct {
+    std::string Name;
+    TNames Variants;
+  } converted[] = {
+      {"walls/brick01.tga", {"walls/brick01.bmp", "walls/brick01.png", "walls/brick01.jpg",
+                             "walls/brick01.dds"}},
+      {"Ui/Map.DDS", {"Ui/Map.TGA", "Ui/Map.BMP", "Ui/Map.PNG", "Ui/Map.JPG"}},
+      {"ai/boss.lua", {"ai/boss.luc", "ai/boss.lub"}},
+      {"fx/glow.hlsl", {"fx/glow.fx", "fx/glow.fxo", "fx/glow.cso"}},
+      {"cfg/items.xml", {"cfg/items.txt", "cfg/items.bin"}},
+      {"sound/door.wav", {"sound/door.ogg", "sound/door.mp3", "sound/door.adpcm"}},
+      {"data/blob.dat", {}},
+  };
+  for (const auto& c : converted)
+    EXPECT_EQ(Collect([&](const TTakeName& take) { return ExtensionVariants(c.Name, {}, take); }),
+              c.Variants)
+        << c.Name;
   EXPECT_EQ(ExtensionOf("a.b\\c.Tga"), "Tga");
   EXPECT_EQ(ExtensionOf("a.b\\c"), "");
+}
+
+TEST(NumberPatterns, FillsInTheNumberOfAFormatString) {
+  auto numbers = [](const std::string& name) {
+    return Collect([&](const TTakeName& take) { return NumberPatterns(name, take); });
+  };
+  const struct {
+    std::string Name;
+    size_t Count;
+    std::string First, Last;
+  } cases[] = {
+      {"anim/walk_%02d.tga", 100, "anim/walk_00.tga", "anim/walk_99.tga"},
+      {"frame%03d.tga", 1000, "frame000.tga", "frame999.tga"},
+      {"f%01d.x", 10, "f0.x", "f9.x"},
+      {"shot%d.png", 1000, "shot0.png", "shot999.png"},
+      {"shot%i.png", 1000, "shot0.png", "shot999.png"},
+      {"no pattern.txt", 0, "", ""},
+      {"two%d_%d.txt", 0, "", ""},  // several numbers: no single sequence
+      {"pct%s.txt", 0, "", ""},
+      {"end%", 0, "", ""},
+      {"end%0", 0, "", ""},
+  };
+  for (const auto& c : cases) {
+    TNames all = numbers(c.Name);
+    ASSERT_EQ(all.size(), c.Count) << c.Name;
+    if (c.Count == 0) continue;
+    EXPECT_EQ(all.front(), c.First) << c.Name;
+    EXPECT_EQ(all.back(), c.Last) << c.Name;
+  }
+  EXPECT_EQ(numbers("shot%d.png")[10], "shot10.png");
 }
 
 TEST(NumberedSiblings, CountsThroughEveryOtherValueOfTheSameWidth) {
@@ -105,6 +189,14 @@ TEST(NumberedSiblings, CountsThroughEveryOtherValueOfTheSameWidth) {
     if (v != '3') both.push_back(std::string("map2/a1b") + v + ".x");
   EXPECT_EQ(siblings("map2/a1b3.x"), both);
   EXPECT_EQ(siblings("dir1\\long1234.dat"), TNames{});
+  // A run at the top of its width: the family may have grown a digit.
+  TNames grown = siblings("anim/x_9.tga");
+  ASSERT_EQ(grown.size(), 9u + 90u);
+  EXPECT_EQ(grown[8], "anim/x_8.tga");
+  EXPECT_EQ(grown[9], "anim/x_10.tga");
+  EXPECT_EQ(grown.back(), "anim/x_99.tga");
+  EXPECT_EQ(siblings("x99.y").size(), 99u + 900u);
+  EXPECT_EQ(siblings("x999.y").size(), 999u);  // no four-digit runs
   EXPECT_EQ(siblings("dir1/plain.dat"), TNames{});
   EXPECT_EQ(Collect([](const TTakeName& take) { return NumberedSiblings("5", take); }, 2),
             (TNames{"0", "1"}));

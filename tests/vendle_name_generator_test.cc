@@ -74,12 +74,12 @@ TEST(GenerateNames, DerivesFromTheNameFileLinesOnceForTheRunAndInEveryArchive) {
   ASSERT_TRUE(LoadNameFile(dir / "names.txt", table));
   TNameGenerator generator;
   NoteNamedEntry(generator, "music/x.ogg");  // named an entry: derived from as a known name
-  EXPECT_EQ(GenerateNames(generator, Hashes({"music/x.wav", "nothing.bin"}), &table), TNames{});
+  EXPECT_EQ(GenerateNames(generator, Hashes({"nothing.bin"}), &table), TNames{});
   EXPECT_TRUE(generator.LinesDerived);
   const size_t derived = generator.LineCandidates.Candidates.size();
-  // The line that named nothing: 9 languages, the known extension, 9 siblings; nothing of
-  // the named line.
-  EXPECT_EQ(derived, 19u);
+  // The line that named nothing: 19 other language names, the known extension and the two
+  // more that tools make of wav files, 9 siblings; nothing of the named line.
+  EXPECT_EQ(derived, 31u);
   // A later archive looks the same derivations up; a hit's own derivations follow it
   // before the next hit.
   EXPECT_EQ(GenerateNames(generator,
