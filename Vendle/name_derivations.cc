@@ -51,8 +51,10 @@ static std::string InCaseOf(std::string_view word, std::string_view used) {
 // The index of `token` in `words`, without regard to case, or -1.
 template <size_t N>
 static int IndexOf(const char* const (&words)[N], std::string_view token) {
+  // Most tokens are no language word: the first letter tells most of them apart.
+  const char first = AsciiUpper(token[0]);
   for (size_t i = 0; i < N; ++i)
-    if (SameWithoutCase(words[i], token)) return static_cast<int>(i);
+    if (words[i][0] == first && SameWithoutCase(words[i], token)) return static_cast<int>(i);
   return -1;
 }
 
@@ -141,10 +143,12 @@ static const char* const kConvertedExtensions[][6] = {
     {"txt", "xml", "bin", nullptr}};
 
 // The extensions of `own`'s group in kConvertedExtensions, none when it has none.
-static const char* const* ConvertedFrom(const std::string& own) {
+static const char* const* ConvertedFrom(std::string_view own) {
+  if (own.empty()) return nullptr;
+  const char first = AsciiLower(own[0]);
   for (const auto& group : kConvertedExtensions)
     for (size_t i = 0; group[i] != nullptr; ++i)
-      if (SameWithoutCase(group[i], own)) return group;
+      if (group[i][0] == first && SameWithoutCase(group[i], own)) return group;
   return nullptr;
 }
 
@@ -240,7 +244,8 @@ bool DeriveName(const std::string& name, const std::vector<std::string>& extensi
   if (!LanguageVariants(name, take)) return false;
   size_t dot = ExtensionDot(name);
   if (dot != std::string::npos &&
-      (!extensions.empty() || ConvertedFrom(name.substr(dot + 1)) != nullptr) &&
+      (!extensions.empty() ||
+       ConvertedFrom(std::string_view(name).substr(dot + 1)) != nullptr) &&
       takePattern(name.substr(0, dot) + '\0' + std::to_string(extensions.size())) &&
       !ExtensionVariants(name, extensions, take))
     return false;

@@ -154,11 +154,17 @@ void DeriveFromLines(TNameGenerator& generator, const TNameTable& table) {
   TTakeName newPattern = [&patterns](const std::string& pattern) {
     return patterns.insert(pattern).second;
   };
-  for (const TNameSlot& slot : table.Slots) {
+  std::string line;  // its room kept from line to line
+  const size_t ahead = 16;
+  for (size_t i = 0; i < table.Slots.size(); ++i) {
+    // The slots go in hash order, the lines they point at lie anywhere in the text: ask for
+    // a later slot's line while this one is derived from.
+    if (i + ahead < table.Slots.size() && table.Slots[i + ahead].Occupied)
+      __builtin_prefetch(table.Text.data() + table.Slots[i + ahead].Offset);
+    const TNameSlot& slot = table.Slots[i];
     if (!slot.Occupied || HasHash(generator.KnownHashes, slot.Hash)) continue;
-    if (!DeriveName(table.Text.substr(slot.Offset, slot.Length), generator.Extensions, take,
-                    newPattern))
-      return;
+    line.assign(table.Text, slot.Offset, slot.Length);
+    if (!DeriveName(line, generator.Extensions, take, newPattern)) return;
   }
 }
 

@@ -339,7 +339,7 @@ int MakeMany(const std::string& directory, bool smoke) {
   std::string lines;
   const size_t count = smoke ? 10000 : 1000000;
   for (size_t i = 0; i < count; ++i)
-    lines += "levels\\" + Word(random) + "\\" + Word(random) + Word(random) + ".bin\r\n";
+    lines += "levels\\" + Word(random) + "\\" + Word(random) + Word(random) + ".dat\r\n";
   if (!WriteFileBytes(directory + "/many.txt", lines)) {
     fprintf(stderr, "names_workload: cannot write into %s\n", directory.c_str());
     return 1;
