@@ -71,7 +71,7 @@ static std::vector<std::string> ExpectedLines(const uint8_t* data, size_t size,
 
 static void CheckOutputPath(const std::string& name) {
   std::string path;
-  if (!MakeOutputPath(name, path)) return;
+  if (!MakeOutputPath(name, noLookedUp, path)) return;
   bool safe = (path.empty() || path[0] != '/') && path.find('\\') == std::string::npos &&
               path.find('\0') == std::string::npos;
   for (size_t begin = 0; safe && begin <= path.size();) {
