@@ -3,14 +3,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ordered_pool.h"
 #include "platform.h"
+#include "track_writer.h"
+
+// How streams are converted: on the calling thread, or by the workers of a pool, whose
+// byte window then counts the stream files its jobs hold open, one per stream.
+struct TStreamConverter {
+  TOrderedPool* Pool = nullptr;
+  std::vector<TTrackBuffers> Buffers;  // one per worker; without a pool, the caller's
+};
 
 // Converts the stream open in `file`; `path` is not used. No track may overwrite one of
-// `protectedFiles`. With a pool a small stream is read and converted by one of its workers
-// (`file` is then moved into the job); a larger one is read here and its tracks are written
-// by the workers. The stream's lines go through WriteLine, which the caller routes into the
-// pool, or come back from the job in the same order.
+// `protectedFiles`. With a pool every track is a job that reads its clusters from the
+// stream's file (`file` is then moved into the jobs); the stream's own lines go through
+// WriteLine, which the caller routes into the pool, in front of the jobs' lines.
 void ConvertStream(TFile& file, const std::string& path, const TProtectedFiles& protectedFiles,
-                   TOrderedPool* pool = nullptr);
+                   TStreamConverter& converter);

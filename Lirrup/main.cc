@@ -1,5 +1,7 @@
 // Lirrup: converts every track of every audio stream matching a file mask into a 16-bit
 // PCM WAV file in the current directory.
+#include <algorithm>
+
 #include "console.h"
 #include "convert_stream.h"
 #include "mask_walk.h"
@@ -7,9 +9,16 @@
 #include "platform.h"
 #include "thread_count.h"
 
-// The stream data held by jobs that workers have yet to finish, unless one stream alone is
-// larger; with it, the stream files those jobs keep open.
-static const uint64_t kStreamByteWindow = uint64_t{64} << 20;
+// The threads the open-file limit leaves room for. A worker holds at most the file of the
+// stream its track comes from and the track's output; the main thread holds the stream it
+// reads, and the resolver lists at most two directories at a time. With no room for two
+// workers the run is sequential: one stream, one output and the listings.
+static unsigned ThreadsWithinFileRoom(unsigned threads) {
+  const uint64_t mainFiles = 3, workerFiles = 2;
+  uint64_t room = OpenFileRoom();
+  uint64_t fit = room > mainFiles ? (room - mainFiles) / workerFiles : 0;
+  return static_cast<unsigned>(std::clamp<uint64_t>(fit, 1, threads));
+}
 
 int main(int argc, char** argv) {
   PrepareProcess();
@@ -22,19 +31,21 @@ int main(int argc, char** argv) {
   TMaskMatches streams = FindMaskMatches(argv[1]);
   TProtectedFiles protectedFiles;
   ProtectMatches(streams, protectedFiles);
-  unsigned threads = ThreadCountFromEnvironment("LIRRUP_THREADS");
+  unsigned threads = ThreadsWithinFileRoom(ThreadCountFromEnvironment("LIRRUP_THREADS"));
+  TStreamConverter converter;  // its buffers outlive the pool's jobs
   TOrderedPool pool;
-  TOrderedPool* workers = nullptr;
-  if (threads > 1 && StartPool(pool, threads, kStreamByteWindow, PrintLine) > 0) {
+  // The byte window counts stream files: jobs hold at most one per thread.
+  if (threads > 1 && StartPool(pool, threads, threads, PrintLine) > 0) {
+    converter.Buffers.resize(pool.Threads.size());
     // Every line of the walk waits behind the tracks of the streams before it.
     RouteLines([&pool](const std::string& line) { SubmitLine(pool, line); });
-    workers = &pool;
+    converter.Pool = &pool;
   }
   WalkFileMask(streams, omRead, pnFullPath,
-               [&protectedFiles, workers](TFile& file, const std::string& path) {
-                 ConvertStream(file, path, protectedFiles, workers);
+               [&protectedFiles, &converter](TFile& file, const std::string& path) {
+                 ConvertStream(file, path, protectedFiles, converter);
                });
-  if (workers) {
+  if (converter.Pool) {
     DrainPool(pool);
     RouteLines(nullptr);
   }

@@ -212,3 +212,7 @@ std::string GetOwnExecutablePath();
 // The processors this process may run on (its affinity, as taskset or start /affinity set
 // it); 0 when the system does not tell.
 unsigned UsableProcessorCount();
+
+// How many more files this process may have open at once: its open-file limit less the
+// files open now; UINT64_MAX where the system sets no limit that a run could reach.
+uint64_t OpenFileRoom();

@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -484,4 +485,19 @@ unsigned UsableProcessorCount() {
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
   return static_cast<unsigned>(CPU_COUNT(&set));
+}
+
+// A descriptor is free when fcntl does not know it. A limit this high leaves room for
+// every thread whatever is open, so the descriptors below it are counted only under a
+// lower one.
+uint64_t OpenFileRoom() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return UINT64_MAX;
+  const rlim_t kCountedBelow = 4096;
+  if (limit.rlim_cur >= kCountedBelow) return limit.rlim_cur;
+  uint64_t room = 0;
+  for (int fd = 0; fd < static_cast<int>(limit.rlim_cur); ++fd)
+    room += fcntl(fd, F_GETFD) < 0 && errno == EBADF;
+  return room;
 }

@@ -570,3 +570,6 @@ unsigned UsableProcessorCount() {
   for (; process != 0; process &= process - 1) ++count;
   return count;
 }
+
+// Handles have no per-process limit that a run comes near.
+uint64_t OpenFileRoom() { return UINT64_MAX; }

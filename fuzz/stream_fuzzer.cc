@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TFileIdentity identity;
     if (!OpenInputFile(kStreamName, omRead, file) || !GetFileIdentity(file, identity)) abort();
     AddProtectedFile(protectedFiles, identity);
-    ConvertStream(file, kStreamName, protectedFiles);
+    TStreamConverter converter;
+    ConvertStream(file, kStreamName, protectedFiles, converter);
   }
   if (ReadWholeFile(kStreamName) != std::string(reinterpret_cast<const char*>(data), size)) {
     fprintf(stderr, "the stream file was changed\n");

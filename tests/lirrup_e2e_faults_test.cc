@@ -211,18 +211,23 @@ TEST(LirrupFaults, GoesOnWhenTheConsoleReaderHasGone) {
   EXPECT_EQ(written, 600u);
 }
 
-// A data chunk that memory cannot hold counts as one that cannot be read: the message, not
-// a process ended by an allocation that failed.
-TEST(LirrupFaults, ReportsADataChunkThatMemoryCannotHold) {
+// A data chunk larger than the memory the tool may have is converted all the same: each
+// track reads its own clusters, so memory never follows the size of the chunk.
+TEST(LirrupFaults, ConvertsADataChunkLargerThanMemory) {
   if (kUnderWindows) GTEST_SKIP() << "needs ulimit -v";
   if (kToolsUnderSanitizer) GTEST_SKIP() << "needs a tool without a sanitizer; scripts/test-release.sh runs it";
-  TTempDir dir;
+  TTempDir plainDir, dir;
+  ASSERT_TRUE(WriteFileBytes(plainDir / "S.RWS", BaseStream()));
+  ASSERT_EQ(RunTool(LIRRUP_UNDER_TEST, {"S.RWS"}, plainDir.Path).ExitStatus, 0);
   const uint32_t dataBytes = 300 << 20;  // more than the 256 MiB the tool may have
   std::string stream = With(BaseStream(), kDataSizeChunkAt, dataBytes);
   ASSERT_TRUE(WriteFileBytes(dir / "S.RWS", stream));
-  // The file holds all of it, as a hole: the chunk is not short, only too big to hold.
+  // The file holds all of it, as a hole: the track's clusters at its start, then zeros.
   fs::resize_file(dir / "S.RWS", kDataSizeChunkAt + 8 + dataBytes);
   TRunResult run = RunTool(LIRRUP_UNDER_TEST, {"S.RWS"}, dir.Path, "ulimit -v 262144;");
   EXPECT_EQ(run.ExitStatus, 0);
-  EXPECT_EQ(Lines(run.Output), (TLines{"S.RWS", "  invalid audio data"}));
+  TLines expected = {"S.RWS"};
+  for (const std::string& line : Listed()) expected.push_back(line);
+  EXPECT_EQ(Lines(run.Output), expected);
+  EXPECT_EQ(ReadFileBytes(dir / "T.wav"), ReadFileBytes(plainDir / "T.wav"));
 }
