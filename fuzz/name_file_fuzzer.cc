@@ -74,9 +74,12 @@ static void CheckOutputPath(const std::string& name) {
   if (!MakeOutputPath(name, noLookedUp, path)) return;
   bool safe = (path.empty() || path[0] != '/') && path.find('\\') == std::string::npos &&
               path.find('\0') == std::string::npos;
+  // No component climbs out, and none keeps a trailing dot or space that Windows would drop.
   for (size_t begin = 0; safe && begin <= path.size();) {
     size_t end = std::min(path.find('/', begin), path.size());
-    safe = path.compare(begin, end - begin, "..") != 0;
+    std::string component = path.substr(begin, end - begin);
+    safe = component != ".." && (component.empty() || component == "." ||
+                                 (component.back() != '.' && component.back() != ' '));
     begin = end + 1;
   }
   if (!safe) {
