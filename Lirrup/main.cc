@@ -22,13 +22,14 @@ static unsigned ThreadsWithinFileRoom(unsigned threads) {
 
 int main(int argc, char** argv) {
   PrepareProcess();
-  if (argc < 2) {
+  std::vector<std::string> args = ProgramArguments(argc, argv);
+  if (args.empty()) {
     WriteLine("Incorrect number of parameters.");
     return 0;
   }
   // Further arguments are ignored. No track may overwrite a stream of the run, the one
   // being read or one still to come.
-  TMaskMatches streams = FindMaskMatches(argv[1]);
+  TMaskMatches streams = FindMaskMatches(args[0]);
   TProtectedFiles protectedFiles;
   ProtectMatches(streams, protectedFiles);
   unsigned threads = ThreadsWithinFileRoom(ThreadCountFromEnvironment("LIRRUP_THREADS"));

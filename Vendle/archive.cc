@@ -133,9 +133,10 @@ static bool EntryName(TRunState& run, const TDirEntry& entry, const std::string&
   }
   if (generate) unnamed.push_back(entry.NameHash);
   if (run.Params.SkipUnknown) return false;
-  // The found name is the system's own already.
+  // The found name is system text already; the key folds it in the code page, as it folds
+  // the looked-up names.
   name = Format("%s_%.8X.dat", archiveName.c_str(), entry.NameHash);
-  keyName = name;
+  keyName = AnsiOfSystemText(name);
   return true;
 }
 
@@ -254,8 +255,11 @@ static bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t arch
     if (!EntryName(run, entry, archiveName, unnamed, name, keyName)) continue;
     bool alone = false;
     TNameOrigin origin = NameOrigin(run, entry);
-    if (!run.Params.ListOnly && MakeOutputPath(keyName, origin, path)) {
-      alone = MakeOutputPath(name, origin, systemPath) && OutputMayAlias(systemPath);
+    // An entry whose name is refused writes nothing and needs no key; the key is made of
+    // the same path in the code page.
+    if (!run.Params.ListOnly && MakeOutputPath(name, origin, systemPath)) {
+      (void)MakeOutputPath(keyName, origin, path);
+      alone = OutputMayAlias(systemPath);
       if (alone || !AddOutputInFlight(inFlight, path)) {
         SubmitBatch(run, pool, workers, archive, archiveSize, batch);
         DrainPool(pool);

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   PrepareProcess();
   TRunState run;
   run.Threads = ThreadCountFromEnvironment("VENDLE_THREADS");
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = ProgramArguments(argc, argv);
   int flags = ParseParams(args, run.Params);
   if (flags & pfInfo) WriteLine(GetOwnVersionText());
   if (flags & pfUsage) WriteLine(kUsageLine);

@@ -1,9 +1,13 @@
 // Lines go through stdio's buffer and reach the terminal or pipe in the order written;
-// there is no separate error stream to interleave with.
+// there is no separate error stream to interleave with. A Windows console gets each line
+// from the platform layer instead, as UTF-16; it never gets bytes through stdio, so the two
+// cannot interleave either.
 #include "console.h"
 
 #include <cstdarg>
 #include <cstdio>
+
+#include "platform.h"
 
 static std::function<void(const std::string&)>& Route() {
   static std::function<void(const std::string&)> route;
@@ -15,7 +19,9 @@ void RouteLines(std::function<void(const std::string&)> route) { Route() = std::
 void PrintLine(const std::string& line) {
   // Standard output is the only channel there is: a failure to write to it has nowhere
   // to be reported.
-  (void)fwrite(line.data(), 1, line.size(), stdout);
+  if (WriteConsoleLine(line)) return;
+  std::string bytes = AnsiOfSystemText(line);
+  (void)fwrite(bytes.data(), 1, bytes.size(), stdout);
   (void)fputc('\n', stdout);
 }
 

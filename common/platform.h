@@ -1,7 +1,12 @@
-// The operating system as both tools see it: directory search, input and output files,
-// directory chains, ANSI casing and the version record of an executable. platform_posix.cc
-// implements it for Linux, platform_win.cc for Windows; no other file includes
-// operating-system headers.
+// The operating system as both tools see it: arguments, directory search, input and output
+// files, directory chains, ANSI casing, the console and the version record of an executable.
+// platform_posix.cc implements it for Linux, platform_win.cc for Windows; no other file
+// includes operating-system headers.
+//
+// Paths, names and console lines are "system text": the bytes the file system holds on
+// POSIX, UTF-8 on Windows, where the platform layer converts to and from UTF-16 at every
+// call. Names from the game's files are Windows-1252 (ANSI) bytes and become system text
+// through SystemTextOfAnsi.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +43,11 @@ enum TOpenMode {
 // Windows a drive without a medium must fail its call instead of asking with a dialog box.
 void PrepareProcess();
 
+// The program's arguments after its name, as system text: on Windows from the wide command
+// line, so that a character the ANSI code page lacks is neither lost nor replaced by a
+// look-alike that names another file; on POSIX argv as it is.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
 // True for the characters that end a directory part: "/" and "\", and on Windows the
 // drive colon ":" too; on POSIX ":" is an ordinary file-name character.
 bool IsPathDelimiter(char c);
@@ -66,11 +76,11 @@ typedef std::string TNativePath;   // the bytes the file system holds
 
 // One file that a directory search found.
 struct TFoundFile {
-  // Without directory, in the ANSI form that is printed and that names made from it use;
-  // on Windows a character without an ANSI form reads "?".
+  // Without directory, as system text: what is printed and what names made from it use.
   std::string Name;
-  // The directory prefix of the mask and the exact name the search found: what opens this
-  // very file, and never another one whose name reads the same in ANSI.
+  // The directory the mask's prefix names and the exact name the search found: what opens
+  // this very file, and never another one whose name reads the same once the system has
+  // parsed it (on Windows the full "\\?\" path: no trailing dot dropped, no device).
   TNativePath Path;
 };
 
@@ -167,11 +177,25 @@ bool OutputMayAlias(const std::string& path);
 // opening a file inside it is what fails then.
 void CreateDirectoryChain(const std::string& directory);
 
-// A name from the game's files (a Windows-1252 byte string) in the form the system takes
-// for file names and console text: UTF-8 on POSIX; on Windows the bytes themselves, which
-// the ANSI functions convert. Names the system gave (arguments, found names) are already
-// in that form and never go through here.
+// A name from the game's files (a Windows-1252 byte string) as system text: UTF-8 on POSIX;
+// on Windows UTF-8 of the bytes read in the active ANSI code page, as the ANSI functions
+// read them. Names the system gave (arguments, found names) are system text already and
+// never go through here.
 std::string SystemTextOfAnsi(const std::string& name);
+
+// A name from the game's files in the form the generated-names file holds: UTF-8 on POSIX,
+// the ANSI bytes themselves on Windows.
+std::string NameFileTextOfAnsi(const std::string& name);
+
+// System text in the bytes written to a file or a pipe, the code page that the ANSI
+// functions take: the text itself on POSIX; on Windows the ANSI code page, "?" for a
+// character it has no form for (never a best-fit look-alike).
+std::string AnsiOfSystemText(const std::string& text);
+
+// Writes `line` and a line end to standard output when that is a console (on Windows as
+// UTF-16, so that every letter shows whatever the console's code page) and returns true;
+// returns false, writing nothing, when it is a file or a pipe, and always on POSIX.
+bool WriteConsoleLine(const std::string& line);
 
 // ANSI upper- and lower-casing of a byte string, in place: a-z and the letters of the
 // Windows-1252 code page; every other byte stays.

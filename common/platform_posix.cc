@@ -32,6 +32,11 @@ void PrepareProcess() {
 
 bool IsPathDelimiter(char c) { return c == '/' || c == '\\'; }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  if (argc < 2) return {};
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 std::string NativePath(const std::string& path) {
   std::string native = path;
   std::replace(native.begin(), native.end(), '\\', '/');
@@ -408,6 +413,12 @@ void CreateDirectoryChain(const std::string& directory) {
 }
 
 std::string SystemTextOfAnsi(const std::string& name) { return Utf8OfWindows1252(name); }
+
+std::string NameFileTextOfAnsi(const std::string& name) { return Utf8OfWindows1252(name); }
+
+std::string AnsiOfSystemText(const std::string& text) { return text; }
+
+bool WriteConsoleLine(const std::string&) { return false; }
 
 // Windows-1252 casing: ASCII letters, the Latin-1 letters 0xC0-0xDE / 0xE0-0xFE (without
 // the multiplication and division signs 0xD7 and 0xF7), and the four letters that the code

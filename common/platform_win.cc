@@ -1,7 +1,10 @@
 // The platform layer on Windows: the system's own directory search, file handles with
-// share modes, the ANSI casing of the active code page and the version resource of an
-// executable. Names are ANSI byte strings; the search and the opening of files go through
-// the wide functions, so that a found file is opened by the exact name the search gave.
+// share modes, the ANSI casing of the active code page, the console and the version
+// resource of an executable. Paths and lines are UTF-8, as on POSIX, and every call that
+// takes a name is a wide one: arguments come from the wide command line, a found file is
+// opened by the exact name the search gave, every file is reached by its full "\\?\" path
+// so that no component is read again, and text leaves the program in the ANSI code page
+// (files, pipes) or as UTF-16 (the console).
 #include "platform.h"
 
 #include <windows.h>
@@ -31,19 +34,32 @@ void PrepareProcess() { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRO
 
 bool IsPathDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
 
+
 std::string NativePath(const std::string& path) { return path; }
 
-// A name in the active ANSI code page as UTF-16, the conversion the -A functions make.
-static std::wstring WideOf(const std::string& text) {
+static std::wstring WideOfCodePage(UINT codePage, const std::string& text) {
   if (text.empty()) return std::wstring();
   int size = static_cast<int>(text.size());
-  int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
   std::wstring wide(static_cast<size_t>(length), L'\0');
-  if (length > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
+  if (length > 0) MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
   return wide;
 }
 
-// The ANSI form of a name the system gave in UTF-16. Without best-fit substitutes: a
+// The tools' text (UTF-8) as UTF-16 for the wide functions, and back.
+static std::wstring WideOf(const std::string& text) { return WideOfCodePage(CP_UTF8, text); }
+
+static std::string Utf8Of(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  int size = static_cast<int>(wide.size());
+  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(length), '\0');
+  if (length > 0)
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
+  return text;
+}
+
+// The ANSI form of a text in UTF-16. Without best-fit substitutes: a
 // character that the code page lacks becomes "?", never a look-alike such as "." for a
 // fullwidth dot, which would name another file. A UTF-8 code page takes neither the flag
 // nor a default character, and lacks no character.
@@ -59,6 +75,48 @@ static std::string AnsiOf(const std::wstring& wide) {
     WideCharToMultiByte(CP_ACP, flags, wide.data(), size, text.data(), length, fallback, nullptr);
   return text;
 }
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  std::vector<std::string> args;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) {
+    // Without memory for the split line, the C runtime's ANSI one is all there is.
+    for (int i = 1; i < argc; ++i) args.push_back(Utf8Of(WideOfCodePage(CP_ACP, argv[i])));
+    return args;
+  }
+  for (int i = 1; i < count; ++i) args.push_back(Utf8Of(wide[i]));
+  LocalFree(wide);
+  return args;
+}
+
+static bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
+  return text.compare(0, wcslen(prefix), prefix) == 0;
+}
+
+// The full path of `path` in the form that the wide functions take as it is: "\\?\" and the
+// absolute path, so that nothing in it is read again (a trailing dot or space dropped, a
+// device name in any folder, a "." or ".." resolved). A path the user typed is made full by
+// the system's own rules first, as every program reads it; what the tools join to it (found
+// names, output names past their rules) stays exactly as it is. A device (NUL, COM1) keeps
+// the "\\.\" form the system gives it, and the open refuses it as no disk file.
+static std::wstring LongPath(const std::wstring& path) {
+  if (StartsWith(path, L"\\\\?\\")) return path;
+  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;  // the call that uses it fails then
+  std::wstring full(size, L'\0');
+  DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  // "\\.\C:\x" is a path on a drive, "\\.\NUL" a device.
+  bool onDrive = full.size() >= 7 && full[5] == L':' && full[6] == L'\\';
+  if (StartsWith(full, L"\\\\.\\")) return onDrive ? L"\\\\?\\" + full.substr(4) : full;
+  if (StartsWith(full, L"\\\\?\\")) return full;
+  if (StartsWith(full, L"\\\\")) return L"\\\\?\\UNC" + full.substr(1);
+  return L"\\\\?\\" + full;
+}
+
+static std::wstring LongPathOf(const std::string& path) { return LongPath(WideOf(path)); }
 
 // Win32 path parsing drops trailing dots and spaces from a component, reads a ":" as a
 // drive or the start of an alternate data stream, and maps the DOS device names to their
@@ -92,13 +150,17 @@ static const DWORD kExcludedAttributes =
 
 std::vector<TFoundFile> FindFiles(const std::string& mask) {
   std::vector<TFoundFile> files;
-  std::wstring prefix = WideOf(mask.substr(0, DirectoryPrefixLength(mask)));
   WIN32_FIND_DATAW found;
+  // The search reads the mask as typed; its matches are found in the directory that the
+  // prefix names by the same rules, and are reached there by their exact names.
   HANDLE search = FindFirstFileW(WideOf(mask).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return files;
+  std::string prefix = mask.substr(0, DirectoryPrefixLength(mask));
+  std::wstring directory = LongPathOf(prefix.empty() ? "." : prefix);
+  if (directory.empty() || directory.back() != L'\\') directory += L'\\';
   do {
     if ((found.dwFileAttributes & kExcludedAttributes) == 0)
-      files.push_back({AnsiOf(found.cFileName), prefix + found.cFileName});
+      files.push_back({Utf8Of(found.cFileName), directory + found.cFileName});
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return files;
@@ -129,7 +191,7 @@ static bool IdentityOfPath(const std::wstring& path, TFileIdentity& identity) {
 }
 
 bool GetPathIdentity(const std::string& path, TFileIdentity& identity) {
-  return IdentityOfPath(WideOf(path), identity);
+  return IdentityOfPath(LongPathOf(path), identity);
 }
 
 bool GetFoundFileIdentity(const TFoundFile& found, TFileIdentity& identity) {
@@ -157,7 +219,7 @@ static bool OpenInput(const std::wstring& path, TOpenMode mode, TFile& file) {
 }
 
 bool OpenInputFile(const std::string& path, TOpenMode mode, TFile& file) {
-  return OpenInput(WideOf(path), mode, file);
+  return OpenInput(LongPathOf(path), mode, file);
 }
 
 bool OpenFoundFile(const TFoundFile& found, TOpenMode mode, TFile& file) {
@@ -168,7 +230,7 @@ bool OpenOutputFile(const std::string& path, TFile& file, const TProtectedFiles*
   CloseFile(file);
   // Opened without truncating: the file is emptied only once it is known to be a disk file
   // that the run does not read. Others may read it meanwhile, but not write.
-  HANDLE handle = CreateFileW(WideOf(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+  HANDLE handle = CreateFileW(LongPathOf(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   TFileIdentity identity;
@@ -260,11 +322,13 @@ bool WriteBytes(TFile& file, const void* buffer, size_t count) {
 }
 
 void CreateDirectoryChain(const std::string& directory) {
-  // Every prefix that ends before a separator, then the whole path. The parts that are
-  // no directory of their own ("C:", "\", a share) simply fail and are passed over.
-  for (size_t i = 1; i <= directory.size(); ++i) {
-    if (i < directory.size() && directory[i] != '\\' && directory[i] != '/') continue;
-    CreateDirectoryA(directory.substr(0, i).c_str(), nullptr);
+  // Every prefix of the full path that ends before a separator, then the whole path. The
+  // parts that are no directory of their own ("\\?\C:", a server, a share) simply fail and
+  // are passed over.
+  std::wstring full = LongPathOf(directory);
+  for (size_t i = 4; i <= full.size(); ++i) {
+    if (i < full.size() && full[i] != L'\\') continue;
+    CreateDirectoryW(full.substr(0, i).c_str(), nullptr);
   }
 }
 
@@ -327,7 +391,7 @@ static const TOutputDirectory& OutputDirectory(TOutputDirectories& outputs,
   if ((parent && parent->MayAlias) || (!directory.empty() && IsRepeatingComponent(name))) {
     record.MayAlias = true;
   } else if (!parent || (parent->Existed && parent->Names.count(UpperWide(name)))) {
-    std::wstring wide = directory.empty() ? std::wstring(L".") : WideOf(directory);
+    std::wstring wide = LongPathOf(directory.empty() ? "." : directory);
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
       record.MayAlias = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -366,7 +430,7 @@ bool OutputMayAlias(const std::string& path) {
   if (!directory.Names.count(upper)) return false;
   // The file was there before the run: only it can tell whether another name leads to it.
   const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE handle = CreateFileW(WideOf(path).c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
+  HANDLE handle = CreateFileW(LongPathOf(path).c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
@@ -405,22 +469,11 @@ static std::wstring FoldedName(const std::string& name) {
   return UpperWide(trimmed);
 }
 
-static std::string Utf8OfWide(const std::wstring& wide) {
-  if (wide.empty()) return std::string();
-  int size = static_cast<int>(wide.size());
-  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<size_t>(length), '\0');
-  if (length > 0)
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
-  return text;
-}
-
 // The identity of the directory `path` ("" for the current one), through every link.
 static bool DirectoryIdentity(const std::string& path, TFileIdentity& identity) {
   const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  std::wstring wide = path.empty() ? std::wstring(L".") : WideOf(path);
-  HANDLE handle = CreateFileW(wide.c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = CreateFileW(LongPathOf(path.empty() ? "." : path).c_str(), 0, shareAll, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
   bool known = GetFileInformationByHandle(handle, &info) &&
@@ -453,10 +506,10 @@ TPrepareResult PrepareOutput(const std::string& path,
       std::string component = folder.substr(begin, end - begin);
       begin = end + 1;
       if (component.empty() || component == ".") continue;
-      TOutputIdentity here{made.Identity, Utf8OfWide(FoldedName(component))};
+      TOutputIdentity here{made.Identity, Utf8Of(FoldedName(component))};
       if (unwritten && unwritten(here)) return prWait;
       prefix += prefix.empty() ? component : "\\" + component;
-      CreateDirectoryW(WideOf(prefix).c_str(), nullptr);
+      CreateDirectoryW(LongPathOf(prefix).c_str(), nullptr);
       if (!DirectoryIdentity(prefix, made.Identity)) return prFailed;
       chain->push_back(std::move(here));
     }
@@ -467,11 +520,11 @@ TPrepareResult PrepareOutput(const std::string& path,
   std::string resolved = path;
   std::replace(resolved.begin(), resolved.end(), '/', '\\');
   output.Path = resolved;
-  output.Identity = {cached->second.Identity, Utf8OfWide(FoldedName(name))};
+  output.Identity = {cached->second.Identity, Utf8Of(FoldedName(name))};
   output.Folders = cached->second.Chain;
   // A file there already of several links is known by itself.
   const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE handle = CreateFileW(WideOf(resolved).c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
+  HANDLE handle = CreateFileW(LongPathOf(resolved).c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle != INVALID_HANDLE_VALUE) {
     BY_HANDLE_FILE_INFORMATION info;
@@ -491,7 +544,7 @@ bool OpenPreparedOutput(const TPreparedOutput& output, TFile& file,
                         const TProtectedFiles* protectedFiles) {
   CloseFile(file);
   if (!output.Ready) return false;
-  HANDLE handle = CreateFileW(WideOf(output.Path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+  HANDLE handle = CreateFileW(LongPathOf(output.Path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                               nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
@@ -509,7 +562,47 @@ bool OpenPreparedOutput(const TPreparedOutput& output, TFile& file,
   return true;
 }
 
-std::string SystemTextOfAnsi(const std::string& name) { return name; }
+std::string SystemTextOfAnsi(const std::string& name) {
+  return Utf8Of(WideOfCodePage(CP_ACP, name));
+}
+
+std::string NameFileTextOfAnsi(const std::string& name) { return name; }
+
+static bool IsAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string AnsiOfSystemText(const std::string& text) {
+  return IsAscii(text) ? text : AnsiOf(WideOf(text));
+}
+
+// Standard output when it is a console, else nothing; asked once, since every line asks.
+static HANDLE ConsoleOutput() {
+  static const HANDLE console = [] {
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode;
+    return output != INVALID_HANDLE_VALUE && output != nullptr && GetConsoleMode(output, &mode)
+               ? output
+               : nullptr;
+  }();
+  return console;
+}
+
+bool WriteConsoleLine(const std::string& line) {
+  HANDLE console = ConsoleOutput();
+  if (console == nullptr) return false;
+  std::wstring wide = WideOf(line) + L"\r\n";
+  // The console takes a bounded piece per call; a failure has nowhere to be reported.
+  const size_t kPiece = 8192;
+  for (size_t done = 0; done < wide.size();) {
+    DWORD put = 0;
+    DWORD want = static_cast<DWORD>(std::min(wide.size() - done, kPiece));
+    if (!WriteConsoleW(console, wide.data() + done, want, &put, nullptr) || put == 0) break;
+    done += put;
+  }
+  return true;
+}
 
 // The casing of the active ANSI code page; the calls take a length, so zero bytes inside
 // the string are converted like any other.
@@ -526,15 +619,14 @@ static const char* const kVersionValueNames[] = {"InternalName", "FileVersion"};
 
 TVersionRecord ReadVersionRecord(const std::string& fileName) {
   TVersionRecord record;
+  std::wstring path = LongPathOf(fileName);
   DWORD unused;
-  DWORD size = GetFileVersionInfoSizeA(fileName.c_str(), &unused);
+  DWORD size = GetFileVersionInfoSizeW(path.c_str(), &unused);
   std::vector<char> block(size);
-  if (size == 0 || !GetFileVersionInfoA(fileName.c_str(), 0, size, block.data())) return record;
-  // VerQueryValueA keeps the ANSI forms of the strings it hands out in the spare room of
-  // the block that GetFileVersionInfoA filled; the block itself is not changed otherwise.
+  if (size == 0 || !GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return record;
   void* data = nullptr;
   UINT length = 0;
-  if (!VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &data, &length) || !data)
+  if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &data, &length) || !data)
     return record;
   // Each entry a little-endian uint32: the language in the low half, the code page in the
   // high half.
@@ -543,24 +635,30 @@ TVersionRecord ReadVersionRecord(const std::string& fileName) {
     record.Translations.push_back({LoadU16(entries + i), LoadU16(entries + i + 2)});
   for (const TVersionTranslation& translation : record.Translations) {
     for (const char* name : kVersionValueNames) {
-      char path[64];
-      snprintf(path, sizeof path, "\\StringFileInfo\\%.4X%.4X\\%s", translation.Language,
+      char query[64];
+      snprintf(query, sizeof query, "\\StringFileInfo\\%.4X%.4X\\%s", translation.Language,
                translation.CodePage, name);
-      if (!VerQueryValueA(block.data(), path, &data, &length) || !data) continue;
+      if (!VerQueryValueW(block.data(), WideOf(query).c_str(), &data, &length) || !data) continue;
       // A string value's length counts characters with the closing zero.
-      const char* text = static_cast<const char*>(data);
-      record.Strings[translation][name] = std::string(text, std::find(text, text + length, '\0'));
+      const wchar_t* text = static_cast<const wchar_t*>(data);
+      record.Strings[translation][name] =
+          Utf8Of(std::wstring(text, std::find(text, text + length, L'\0')));
     }
   }
   return record;
 }
 
 std::string GetOwnExecutablePath() {
-  char path[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  // A path that did not fit is cut off and would name another file.
-  if (length == 0 || length >= MAX_PATH) return "";
-  return std::string(path, length);
+  // A path that does not fit comes back cut off, filling the buffer: try a larger one, up to
+  // the longest path the system has.
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return "";
+    if (length < path.size()) return Utf8Of(path.substr(0, length));
+    if (path.size() > 32768) return "";
+    path.resize(path.size() * 2);
+  }
 }
 
 unsigned UsableProcessorCount() {

@@ -1,6 +1,7 @@
-// Lirrup.exe under wine against track names that Windows would read as devices, and a
-// stream whose Unicode name reads as a device in its best-fit ANSI form. Each runs in a
-// wine prefix whose devices are files of the test.
+// Lirrup.exe under wine against track names that Windows would read as devices, streams
+// whose names Win32's path parsing or the best-fit ANSI form would turn into a device or
+// another file, and a typed mask without an ANSI form. Each device test runs in a wine
+// prefix whose devices are files of the test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -74,6 +75,59 @@ TEST(LirrupWindowsDevices, OpensTheStreamTheSearchFoundUnderItsUnicodeName) {
   EXPECT_EQ(Lines(run.Output),
             (TLines{"???.rws", "  stream contains 1 track(s):", TrackLine("Found")}));
   EXPECT_EQ(ReadFileBytes(dir / "Found.wav").substr(0, 4), "RIFF");
+}
+
+// A found stream is opened by the exact name the search gave: "lpt3.rws" is no printer
+// port (bound to a file holding a stream of its own), "z.rws." not the decoy "z.rws".
+TEST(LirrupWindowsDevices, OpensFoundStreamsByTheirExactNames) {
+  TWinePrefix wine;
+  TTempDir dir;
+  const struct {
+    const char* File;
+    const char* TrackName;
+  } streams[] = {{"lpt3.rws", "Printer"}, {"z.rws.", "Dotted"}, {"z.rws", "Decoy"}};
+  TLines expected;
+  for (const auto& s : streams) {
+    TRwsStream stream;
+    stream.Tracks = {Track(s.TrackName)};
+    ASSERT_TRUE(WriteFileBytes(dir / s.File, RwsFile(stream)));
+    for (const std::string& line :
+         {std::string(s.File), std::string("  stream contains 1 track(s):"), TrackLine(s.TrackName)})
+      expected.push_back(line);
+  }
+  TRwsStream device;
+  device.Tracks = {Track("Device")};
+  ASSERT_TRUE(WriteFileBytes(wine.Dir / "devices/lpt3", RwsFile(device)));
+  TRunResult run =
+      RunTool(LIRRUP_UNDER_TEST, {"*.rws*"}, dir.Path, wine.ShellPrefix() + " timeout 60");
+  EXPECT_EQ(run.ExitStatus, 0);
+  TLines lines = Lines(run.Output);
+  std::sort(lines.begin(), lines.end());  // the search's order is the file system's
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(lines, expected);
+  for (const char* wav : {"Printer.wav", "Dotted.wav", "Decoy.wav"})
+    EXPECT_TRUE(fs::is_regular_file(dir / wav)) << wav;
+  EXPECT_FALSE(fs::exists(dir / "Device.wav"));
+}
+
+// The typed mask reaches the folder as typed, not "Omega", which its best-fit ANSI form
+// names; the header line prints the ANSI form.
+TEST(LirrupWindowsDevices, TypedMaskNamesTheFolderAsTyped) {
+  TTempDir dir;
+  const std::string omega = "\xCE\xA9mega";  // Ωmega
+  fs::create_directory(dir / omega);
+  fs::create_directory(dir / "Omega");
+  TRwsStream real, other;
+  real.Tracks = {Track("Real")};
+  other.Tracks = {Track("Other")};
+  ASSERT_TRUE(WriteFileBytes(dir / (omega + "/s.rws"), RwsFile(real)));
+  ASSERT_TRUE(WriteFileBytes(dir / "Omega/other.rws", RwsFile(other)));
+  TRunResult run = RunTool(LIRRUP_UNDER_TEST, {omega + "\\*.rws"}, dir.Path);
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(Lines(run.Output),
+            (TLines{"?mega\\s.rws", "  stream contains 1 track(s):", TrackLine("Real")}));
+  EXPECT_TRUE(fs::is_regular_file(dir / "Real.wav"));
+  EXPECT_FALSE(fs::exists(dir / "Other.wav"));
 }
 
 }  // namespace

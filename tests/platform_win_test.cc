@@ -34,11 +34,11 @@ TEST(PlatformWin, DotFormsStreamsAndDeviceNamesAreSpecialComponents) {
       {"CON", true},         {"nul.txt", true},    {"Com1", true},        {"lpt9.dat.x", true},
       {"aux ", true},        {"CONOUT$", true},    {"conin$.wav", true},  {"COM0", true},
       {"LPT0.txt", true},    {"PRN..", true},      {"COM1 .wav", true},   {"NUL. ", true},
-      {"COM\xB9", true},     {"lpt\xB2.wav", true}, {"COM\xB3 ", true},    {"a:b", true},
+      {"COM\xC2\xB9", true}, {"lpt\xC2\xB2.wav", true}, {"COM\xC2\xB3 ", true},    {"a:b", true},
       {"x:", true},          {":$DATA", true},     {"COM1:", true},       {"file.txt:s", true},
       {".", false},          {"a..", false},       {"..a", false},        {"CONSOLE", false},
       {"com10", false},      {"COM", false},       {"NULL.txt", false},   {"x.CON", false},
-      {" NUL", false},       {"COM\xB4", false},   {"DATA.PAK_0A1B2C3D.dat", false},
+      {" NUL", false},       {"COM\xC2\xB4", false},   {"DATA.PAK_0A1B2C3D.dat", false},
   };
   for (const auto& [component, special] : rows)
     EXPECT_EQ(IsSpecialPathComponent(component), special) << '"' << component << '"';
@@ -153,6 +153,28 @@ TEST(PlatformWin, DirectoryChainTakesBothSeparators) {
   std::string absolute = fs::current_path().string() + "\\abs\\dir";
   CreateDirectoryChain(absolute);
   EXPECT_TRUE(fs::is_directory("abs\\dir"));
+}
+
+// Files are reached by their full "\\?\" paths: an output deeper than 259 characters is
+// made and read back, while a typed device name is still read as the device and refused.
+TEST(PlatformWin, LongPathsWorkAndDeviceNamesStayDevices) {
+  TInTempDir here;
+  std::string deep = "deep";
+  while (deep.size() < 300) deep += "/" + std::string(40, 'd');
+  CreateDirectoryChain(deep);
+  TFile file;
+  ASSERT_TRUE(OpenOutputFile(deep + "/x.dat", file));
+  ASSERT_TRUE(WriteBytes(file, "long", 4));
+  CloseFile(file);
+  ASSERT_TRUE(OpenInputFile(deep + "\\x.dat", omRead, file));
+  char buffer[4];
+  EXPECT_EQ(ReadBytes(file, buffer, sizeof buffer), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "long");
+  EXPECT_EQ(FindFiles(deep + "/*.dat").size(), 1u);
+  for (const char* device : {"NUL", "nul.txt", "CON"}) {
+    EXPECT_FALSE(OpenOutputFile(device, file)) << device;
+    EXPECT_FALSE(OpenInputFile(device, omRead, file)) << device;
+  }
 }
 
 }  // namespace

@@ -133,8 +133,9 @@ TEST(VendleNameSpellings, FindsTheMaskDirectoryAndTheNameFileInAnotherCase) {
 // Paths the system gives are used as it gives them, whatever their script: a mask and a
 // name file inside folders named in Cyrillic and CJK, and a generated name made from an
 // archive's found name.
+// The typed paths and the archive's found name reach the files as written; the Windows
+// build prints them in the ANSI code page, "?" for each character it lacks.
 TEST(VendleNameSpellings, UsesPathsInAnyScriptAsTheSystemGivesThem) {
-  if (kUnderWindows) GTEST_SKIP() << "arguments reach the Windows build in the ANSI code page";
   TTempDir dir;
   const std::string cyrillic = "\xD0\x90\xD1\x80\xD1\x85\xD0\xB8\xD0\xB2";  // Архив
   const std::string cjk = "\xE6\x95\xB0\xE6\x8D\xAE";                       // 数据
@@ -145,9 +146,11 @@ TEST(VendleNameSpellings, UsesPathsInAnyScriptAsTheSystemGivesThem) {
                                        PakEntry("unknown.txt", "u", false)})));
   ASSERT_TRUE(WriteFileBytes(dir / (cjk + "/names.txt"), "known.txt\n"));
   std::string generated = cyrillic + ".pak_" + HexOf(PakNameHash("unknown.txt")) + ".dat";
+  const std::string printed = kUnderWindows ? "?????" : cyrillic;
   EXPECT_EQ(RunVendle(dir.Path, {cyrillic + "/*.PAK", "/names=" + cjk + "/names.txt"}),
-            (TLines{cyrillic + "/" + cyrillic + ".pak", Listed("known.txt", "known.txt"),
-                    Listed("unknown.txt", generated)}));
+            (TLines{printed + "/" + printed + ".pak", Listed("known.txt", "known.txt"),
+                    Listed("unknown.txt",
+                           printed + ".pak_" + HexOf(PakNameHash("unknown.txt")) + ".dat")}));
   EXPECT_EQ(ReadFileBytes(dir / "known.txt"), "k");
   EXPECT_EQ(ReadFileBytes(dir / generated), "u");
 }

@@ -40,7 +40,7 @@ TEST(MakeOutputPath, KeepsOutputBelowTheCurrentDirectory) {
       {"sub\\con.txt", !kWindowsPaths, "sub/con.txt"},
       {"NUL", !kWindowsPaths, "NUL"},
       {"dir\\PRN.\\x", !kWindowsPaths, "dir/PRN/x"},
-      {"COM\xB9.dat", !kWindowsPaths, "COM\xB9.dat"},
+      {"COM\xC2\xB9.dat", !kWindowsPaths, "COM\xC2\xB9.dat"},
       // Trailing dots and spaces go from every component, as Windows drops them; what is
       // then empty, and what holds a character no Windows name can, is refused.
       {"readme.txt.", true, "readme.txt"},

@@ -45,3 +45,7 @@ add_test_program(lirrup_tests lirrup_core SOURCES ${LIRRUP_UNIT_TESTS})
 # (windows_e2e_tests.cmake): its "/info" prints the empty line.
 add_executable(VendleWithoutVersion ${PROJECT_SOURCE_DIR}/Vendle/main.cc)
 target_link_libraries(VendleWithoutVersion PRIVATE vendle_core)
+
+# Runs a program in a console and saves what its screen shows, for the end-to-end test of
+# the console output (vendle_e2e_windows_console_test.cc).
+add_executable(console_probe console_probe.cc)
