@@ -177,4 +177,18 @@ TEST(PlatformWin, LongPathsWorkAndDeviceNamesStayDevices) {
   }
 }
 
+// Names from the game's files become UTF-8 and go back to exactly their ANSI bytes when
+// they are printed to a pipe or a file, every byte of the code page; a character the code
+// page lacks prints "?", never a look-alike (a fullwidth dot is no ".").
+TEST(PlatformWin, AnsiBytesRoundTripAndMissingCharactersPrintAsQuestionMarks) {
+  ASSERT_EQ(GetACP(), 1252u);
+  for (int b = 1; b < 256; ++b) {
+    std::string ansi(1, static_cast<char>(b));
+    EXPECT_EQ(AnsiOfSystemText(SystemTextOfAnsi(ansi)), ansi) << b;
+  }
+  EXPECT_EQ(SystemTextOfAnsi("Caf\xE9 \x80"), "Caf\xC3\xA9 \xE2\x82\xAC");
+  EXPECT_EQ(AnsiOfSystemText("\xCE\xA9mega\xEF\xBC\x8E\xEF\xBC\x8Epak"), "?mega??pak");
+  EXPECT_EQ(NameFileTextOfAnsi("Caf\xE9"), "Caf\xE9");
+}
+
 }  // namespace
