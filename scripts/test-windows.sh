@@ -55,7 +55,8 @@ cmake -S . -B build/wine-e2e -DCMAKE_BUILD_TYPE=Debug -DWERROR=ON -DBUILD_TESTIN
   -DTOOLS_UNDER_WINDOWS=ON \
   -DVENDLE_UNDER_TEST="wine '$exe/Vendle/Vendle.exe'" \
   -DVENDLE_WITHOUT_VERSION_UNDER_TEST="wine '$exe/tests/VendleWithoutVersion.exe'" \
-  -DVENDLE_EXE="$exe/Vendle/Vendle.exe" -DCONSOLE_PROBE="$exe/tests/console_probe.exe" \
+  -DVENDLE_EXE="$exe/Vendle/Vendle.exe" -DLIRRUP_EXE="$exe/Lirrup/Lirrup.exe" \
+  -DCONSOLE_PROBE="$exe/tests/console_probe.exe" \
   -DLIRRUP_UNDER_TEST="wine '$exe/Lirrup/Lirrup.exe'" >/dev/null
 cmake --build build/wine-e2e -j"$jobs" --target vendle_tests vendle_fault_tests lirrup_tests \
   lirrup_fault_tests cross_system_tests

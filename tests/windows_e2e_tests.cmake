@@ -8,6 +8,7 @@ set(VENDLE_WITHOUT_VERSION_UNDER_TEST "" CACHE STRING
     "Command that runs the Windows build of Vendle that has no version resource")
 set(VENDLE_EXE "" CACHE FILEPATH
     "The Windows build's Vendle.exe, which the banner tests copy into other folders")
+set(LIRRUP_EXE "" CACHE FILEPATH "The Windows build's Lirrup.exe, run in a console")
 set(CONSOLE_PROBE "" CACHE FILEPATH
     "The Windows build's console_probe.exe, which runs a program in a console")
 # The cross build is configured from the same tree, so its resource holds this version
@@ -19,14 +20,14 @@ set(VENDLE_EXPECTED_BANNER "Vendle ${PROJECT_VERSION} (${BUILD_TAG})")
 target_sources(test_support PRIVATE wine_prefix.cc)
 add_test_program(vendle_tests vendle_core THREADS VENDLE_THREADS SOURCES ${VENDLE_E2E_TESTS}
                  vendle_e2e_version_resource_test.cc vendle_e2e_windows_devices_test.cc
-                 vendle_e2e_windows_paths_test.cc vendle_e2e_windows_console_test.cc)
+                 vendle_e2e_windows_paths_test.cc windows_e2e_console_test.cc)
 add_test_program(vendle_fault_tests vendle_core LABEL faults SOURCES ${VENDLE_FAULT_TESTS})
 add_test_program(lirrup_tests lirrup_core THREADS LIRRUP_THREADS SOURCES ${LIRRUP_E2E_TESTS}
                  lirrup_e2e_windows_devices_test.cc)
 add_test_program(lirrup_fault_tests lirrup_core LABEL faults SOURCES ${LIRRUP_FAULT_TESTS})
 target_compile_definitions(vendle_tests PRIVATE
   "VENDLE_WITHOUT_VERSION_UNDER_TEST=\"${VENDLE_WITHOUT_VERSION_UNDER_TEST}\""
-  "VENDLE_EXE=\"${VENDLE_EXE}\"" "CONSOLE_PROBE=\"${CONSOLE_PROBE}\""
+  "VENDLE_EXE=\"${VENDLE_EXE}\"" "LIRRUP_EXE=\"${LIRRUP_EXE}\"" "CONSOLE_PROBE=\"${CONSOLE_PROBE}\""
   "EXPECTED_BANNER=\"${VENDLE_EXPECTED_BANNER}\"")
 
 # Both builds on the same inputs: the native tools of this build against the Windows build

@@ -47,5 +47,5 @@ add_executable(VendleWithoutVersion ${PROJECT_SOURCE_DIR}/Vendle/main.cc)
 target_link_libraries(VendleWithoutVersion PRIVATE vendle_core)
 
 # Runs a program in a console and saves what its screen shows, for the end-to-end test of
-# the console output (vendle_e2e_windows_console_test.cc).
+# the console output (windows_e2e_console_test.cc).
 add_executable(console_probe console_probe.cc)
