@@ -15,6 +15,7 @@ enum : uint8_t {
   kSpace = 8,
   kAlnum = 16,     // an ASCII letter or digit, what extensions are made of
   kLetter = 32,
+  kName = 64,      // what file and folder names are made of: letters, digits and _-./\ too
 };
 
 struct TClassTable {
@@ -31,6 +32,9 @@ constexpr TClassTable MakeClassTable() {
   for (int b = '0'; b <= '9'; ++b) table.Of[b] |= kAlnum;
   for (int b = 'A'; b <= 'Z'; ++b) table.Of[b] |= kAlnum | kLetter;
   for (int b = 'a'; b <= 'z'; ++b) table.Of[b] |= kAlnum | kLetter;
+  for (int b = 0; b < 0x100; ++b)
+    if (table.Of[b] & kAlnum) table.Of[b] |= kName;
+  for (char c : {'_', '-', '.', '/', '\\'}) table.Of[static_cast<unsigned char>(c)] |= kName;
   table.Of[static_cast<unsigned char>('/')] |= kSeparator;
   table.Of[static_cast<unsigned char>('\\')] |= kSeparator;
   table.Of[static_cast<unsigned char>(' ')] |= kSpace;
@@ -53,6 +57,9 @@ bool EndsInExtension(const char* text, size_t begin, size_t end) {
          text[end - 1 - length] == '.';
 }
 
+// What prose puts after a path: "see door.wav." or "door.wav!".
+bool IsDecoration(char c) { return c == '.' || c == '!' || c == ':'; }
+
 // Hands text[begin, end) to `take` when it is long enough; false when `take` says stop.
 bool Take(const TTakePathString& take, const char* text, size_t begin, size_t end) {
   return end - begin < kMinPathString || take(std::string_view(text + begin, end - begin));
@@ -61,6 +68,7 @@ bool Take(const TTakePathString& take, const char* text, size_t begin, size_t en
 // A piece and each of its tails after a separator; the tails end where the piece does, so
 // they have its extension.
 bool TakeWithTails(const TTakePathString& take, const char* text, size_t begin, size_t end) {
+  while (end > begin && IsDecoration(text[end - 1])) --end;
   if (end - begin > kMaxPathString || !EndsInExtension(text, begin, end)) return true;
   if (!Take(take, text, begin, end)) return false;
   for (size_t i = begin; i < end; ++i)
@@ -68,9 +76,32 @@ bool TakeWithTails(const TTakePathString& take, const char* text, size_t begin, 
   return true;
 }
 
+// The suffixes of run[0, end) that start after a space and reach back over the words
+// before the piece at `pieceBegin` as far as a separator: a path that holds spaces after
+// a keyword ("play sound\fx\big door.wav"). A word that ends in an extension is a path
+// of its own, and no suffix reaches over it. The piece itself was taken already.
+bool TakeLongerSuffixes(const TTakePathString& take, const char* run, size_t pieceBegin,
+                        size_t end) {
+  bool separator = false;
+  for (size_t wordEnd = pieceBegin - 1; wordEnd > 0;) {
+    size_t wordBegin = wordEnd;
+    while (wordBegin > 0 && run[wordBegin - 1] != ' ') --wordBegin;
+    if (end - wordBegin > kMaxPathString) return true;
+    size_t bare = wordEnd;
+    while (bare > wordBegin && IsDecoration(run[bare - 1])) --bare;
+    if (EndsInExtension(run, wordBegin, bare)) return true;
+    for (size_t at = wordBegin; at < wordEnd; ++at)
+      separator = separator || (ClassOf(run[at]) & kSeparator);
+    if (separator && wordBegin > 0 && !TakeWithTails(take, run, wordBegin, end)) return false;
+    if (wordBegin == 0) return true;
+    wordEnd = wordBegin - 1;
+  }
+  return true;
+}
+
 // A run of path bytes, already free of the characters that cut it: the whole run, then
-// its pieces between spaces.
-bool TakeRun(const TTakePathString& take, const char* run, size_t size) {
+// its pieces between spaces, each followed by the longer suffixes that end with it.
+bool TakeRunAsIs(const TTakePathString& take, const char* run, size_t size) {
   if (!TakeWithTails(take, run, 0, size)) return false;
   if (memchr(run, ' ', size) == nullptr) return true;
   for (size_t begin = 0; begin < size;) {
@@ -78,9 +109,26 @@ bool TakeRun(const TTakePathString& take, const char* run, size_t size) {
     size_t end =
         space == nullptr ? size : static_cast<size_t>(static_cast<const char*>(space) - run);
     if ((begin != 0 || end != size) && !TakeWithTails(take, run, begin, end)) return false;
+    if (begin != 0 && !TakeLongerSuffixes(take, run, begin, end)) return false;
     begin = end + 1;
   }
   return true;
+}
+
+// The run as it stands, then, when it holds C or JSON escapes of a separator ("\\\\",
+// "\\/"), the run with them undone.
+bool TakeRun(const TTakePathString& take, const char* run, size_t size) {
+  if (!TakeRunAsIs(take, run, size)) return false;
+  std::string_view text(run, size);
+  if (text.find("\\\\") == std::string_view::npos && text.find("\\/") == std::string_view::npos)
+    return true;
+  std::string plain;
+  for (size_t at = 0; at < size; ++at) {
+    plain.push_back(run[at]);
+    if (run[at] == '\\' && at + 1 < size && (run[at + 1] == '\\' || run[at + 1] == '/'))
+      plain.back() = run[++at];
+  }
+  return TakeRunAsIs(take, plain.data(), plain.size());
 }
 
 // The data as a sequence of characters: single bytes (Step 1) or UTF-16LE code units
@@ -116,6 +164,7 @@ bool ExtensionFollows(const TCharacters& text, size_t dot) {
     classes |= of;
   }
   unsigned char next = PathByteAt(text, at);
+  while (IsDecoration(static_cast<char>(next))) next = PathByteAt(text, at += text.Step);
   return length >= 1 && length <= kMaxExtension && (classes & kLetter) &&
          (next == 0 || next == ' ');
 }
@@ -132,6 +181,31 @@ bool RunAround(const TCharacters& text, size_t dot, size_t& done, size_t& begin,
   while (PathByteAt(text, end) != 0) end += text.Step;
   done = end;
   return true;
+}
+
+// A string stored after its length, one byte or two (little-endian), whose dot is at
+// `dot`: binary records need no NUL or other byte to cut it from its neighbours, so
+// where the length is printable or the next record follows at once, the run around the
+// dot is longer than the string, or is no run at all. Such strings are taken when they
+// hold name characters only and end where their extension does; each is added as a run
+// of its own, unless it is the run around the dot itself.
+void FindLengthPrefixed(const char* data, size_t size, size_t dot, std::string& runs) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+  size_t end = dot + 1;
+  while (end < size && end - dot - 1 <= kMaxExtension && (ClassOf(data[end]) & kAlnum)) ++end;
+  if (end == dot + 1 || end - dot - 1 > kMaxExtension || !EndsInExtension(data, 0, end)) return;
+  const bool cutAtEnd = end == size || !(ClassOf(data[end]) & kPathByte);
+  for (size_t begin = dot; begin > 0 && end - begin <= kMaxPathString; --begin) {
+    for (size_t prefix = 1; prefix <= 2 && prefix <= begin; ++prefix) {
+      size_t length = prefix == 1 ? bytes[begin - 1] : LoadU16(bytes + begin - 2);
+      // The run around the dot is this string already when both ends are cut.
+      if (length != end - begin || (cutAtEnd && !(ClassOf(data[begin - 1]) & kPathByte)))
+        continue;
+      runs.append(data + begin, end - begin);
+      runs.push_back('\0');
+    }
+    if (!(ClassOf(data[begin - 1]) & kName)) break;
+  }
 }
 
 // Every string ends in an extension, so the runs worth looking at are found from their
@@ -151,6 +225,7 @@ void FindRuns(const char* data, size_t size, std::string& runs) {
       runs.append(data + begin, end - begin);
       runs.push_back('\0');
     }
+    FindLengthPrefixed(data, size, dot, runs);
     // A UTF-16 dot has a zero high byte.
     if (dot + 1 == size || data[dot + 1] != 0 ||
         !RunAround(units, dot, unitRunsEnd[dot % 2], begin, end))

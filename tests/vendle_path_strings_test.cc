@@ -43,9 +43,10 @@ TEST(ScanPathStrings, CutsRunsAndTriesTailsAndPieces) {
        {"play music/a.mid then b.mid", "a.mid then b.mid", "music/a.mid", "a.mid", "b.mid"}},
       {"a,b;c.txt[d.dds](e/f.tga){g.bmp}<h.x\\y>|i.jpg*j?k.ogg'l.wav'\tm.png",
        {"c.txt", "d.dds", "e/f.tga", "f.tga", "g.bmp", "i.jpg", "k.ogg", "l.wav", "m.png"}},
-      // A string ends in an extension of 1 to 8 letters or digits, one of them a letter.
+      // A string ends in an extension of 1 to 8 letters or digits, one of them a letter;
+      // the full stop of prose after it is no part of it.
       {"sfx/door x=12.5 v1.0 end. a.mp3 b.abcdefgh c.abcdefghi d.wav. dir.d/x f.12",
-       {"a.mp3", "b.abcdefgh"}},
+       {"a.mp3", "b.abcdefgh", "d.wav"}},
       // A binary record: NUL-terminated names between other bytes; DEL and undefined
       // Windows-1252 codes cut too, other bytes above 0x7F stand in names.
       {std::string("\x01\x02textures\\wall.dds") + '\0' +
@@ -62,12 +63,58 @@ TEST(ScanPathStrings, CutsRunsAndTriesTailsAndPieces) {
 }
 
 TEST(ScanPathStrings, KeepsStringsOfFourTo259Bytes) {
-  std::string longest = std::string(253, 'x') + "/a.wav";  // 259 bytes
+  // "#" stands in paths but in no name, so no length-prefixed string starts among them.
+  std::string longest = std::string(253, '#') + "/a.wav";  // 259 bytes
   EXPECT_EQ(Scan("a.bc"), TTexts{"a.bc"});
   EXPECT_EQ(Scan("\n" + longest + "\n"), (TTexts{longest, "a.wav"}));
   // One byte too many: the run is no path, but its pieces between spaces still are.
-  EXPECT_EQ(Scan("x" + longest), TTexts{});
+  EXPECT_EQ(Scan("#" + longest), TTexts{});
   EXPECT_EQ(Scan(std::string(300, 'y') + " sound/b.wav"), (TTexts{"sound/b.wav", "b.wav"}));
+}
+
+TEST(ScanPathStrings, UndoesEscapesAndDecorationsAndTakesPathsWithSpacesAfterAKeyword) {
+  const struct {
+    std::string Data;
+    TTexts Found;
+  } cases[] = {
+      // JSON and C double their backslashes and may escape slashes: the run as it stands,
+      // then undone.
+      {"{\"sound\": \"sound\\\\fx\\\\door.wav\"}",
+       {"sound\\\\fx\\\\door.wav", "\\fx\\\\door.wav", "fx\\\\door.wav", "\\door.wav",
+        "door.wav", "sound\\fx\\door.wav", "fx\\door.wav"}},
+      {"\"music\\/theme.ogg\"", {"music\\/theme.ogg", "/theme.ogg", "theme.ogg", "music/theme.ogg"}},
+      // Prose ends a path with a full stop, "!" or ":"; ")" cuts anyway.
+      {"Load ui/menu.dds! Then fx/a.wav: and (b/c.tga).",
+       {"ui/menu.dds", "menu.dds", "fx/a.wav", "a.wav", "b/c.tga", "c.tga"}},
+      // A keyword, then a path with a space in it: the suffixes after a space that reach
+      // over a separator, with their tails.
+      {"play sound\\fx\\big door.wav now",
+       {"door.wav", "sound\\fx\\big door.wav", "fx\\big door.wav", "big door.wav"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Scan(c.Data), c.Found) << c.Data;
+}
+
+TEST(ScanPathStrings, ReadsLengthPrefixedStringsThatNothingCuts) {
+  const struct {
+    std::string Data;
+    TTexts Found;
+  } cases[] = {
+      // A one-byte length that is printable ("!" is 33) after printable bytes: the run
+      // around the dot starts too early, the length tells where the string does.
+      {"~~~~!" + std::string("textures\\walls\\stone_wall_01a.dds"),
+       {"~~~~!textures\\walls\\stone_wall_01a.dds", "walls\\stone_wall_01a.dds",
+        "stone_wall_01a.dds", "textures\\walls\\stone_wall_01a.dds"}},
+      // The next record follows at once: "#" (a length) after the extension keeps the run
+      // around the dot from ending there, and the length-prefixed string is all there is.
+      {std::string("\x0C") + "models\\a.mdl" + "#x", {"models\\a.mdl", "a.mdl"}},
+      // A two-byte length, the same.
+      {std::string("\x0C\x00", 2) + "models\\b.mdl" + "+y", {"models\\b.mdl", "b.mdl"}},
+      // A length that does not reach the extension's end, or a string of other characters
+      // than names hold, is no string.
+      {std::string("\x0B") + "models\\c.mdl" + "#x", {}},
+      {std::string("\x0C") + "models d.mdl" + "#x", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Scan(c.Data), c.Found) << c.Data;
 }
 
 TEST(ScanPathStrings, FindsUtf16AtEitherAlignmentAfterTheSingleByteRuns) {
