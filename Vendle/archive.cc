@@ -180,7 +180,7 @@ static void ExtractInOrder(TRunState& run, const TFile& archive, uint64_t archiv
     HandleEntry(run, worker, archive, archiveSize, entry, name, scan ? &pathRuns : nullptr,
                 lines);
     for (const std::string& line : lines) WriteLine(line);
-    if (scan) KeepPathRuns(run.Generator, pathRuns);
+    if (scan) KeepPathRuns(run.Generator, pathRuns, &entry.NameHash);
   }
 }
 
@@ -204,6 +204,7 @@ static void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWo
   std::vector<std::string> keys = std::move(batch.Keys);
   struct TBatchRuns {
     std::vector<std::string> Runs;  // one per entry
+    std::vector<uint32_t> Hashes;   // of those entries
     uint64_t HeldBytes = 0;
   };
   std::shared_ptr<TBatchRuns> found;
@@ -212,8 +213,10 @@ static void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWo
   if (run.Params.GenNames && !run.Generator.StringsFull) {
     found = std::make_shared<TBatchRuns>();
     found->Runs.resize(batch.Entries.size());
+    for (const TDirEntry& entry : batch.Entries) found->Hashes.push_back(entry.NameHash);
     keep = [&run, &pool, found] {
-      for (const std::string& runs : found->Runs) KeepPathRuns(run.Generator, runs);
+      for (size_t i = 0; i < found->Runs.size(); ++i)
+        KeepPathRuns(run.Generator, found->Runs[i], &found->Hashes[i]);
       FreePoolBytes(pool, found->HeldBytes);
     };
   }

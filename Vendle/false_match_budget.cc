@@ -8,16 +8,22 @@ void SpendAlways(TFalseMatchBudget& budget, uint64_t candidates, uint64_t unname
   budget.Spent = cost > UINT64_MAX - budget.Spent ? UINT64_MAX : budget.Spent + cost;
 }
 
+uint64_t GuessLimit(const TFalseMatchBudget& budget) {
+  return std::min(budget.Limit, kFalseMatchLimit);
+}
+
 bool TrySpend(TFalseMatchBudget& budget, uint64_t unnamed) {
-  if (budget.Spent >= kFalseMatchLimit || unnamed >= kFalseMatchLimit - budget.Spent) return false;
+  const uint64_t limit = GuessLimit(budget);
+  if (budget.Spent >= limit || unnamed >= limit - budget.Spent) return false;
   budget.Spent += unnamed;
   return true;
 }
 
 uint64_t SpendUpTo(TFalseMatchBudget& budget, uint64_t candidates, uint64_t unnamed) {
-  if (budget.Spent >= kFalseMatchLimit) return 0;
+  const uint64_t limit = GuessLimit(budget);
+  if (budget.Spent >= limit) return 0;
   // Each of n candidates keeps the sum below the limit: Spent + n * unnamed < limit.
-  uint64_t room = kFalseMatchLimit - budget.Spent - 1;
+  uint64_t room = limit - budget.Spent - 1;
   uint64_t allowed = unnamed == 0 ? candidates : std::min(candidates, room / unnamed);
   budget.Spent += allowed * unnamed;
   return allowed;

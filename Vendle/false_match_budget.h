@@ -11,10 +11,16 @@
 // candidate tried.
 struct TFalseMatchBudget {
   uint64_t Spent = 0;
+  // Where the guesses stop for now, at most kFalseMatchLimit: a share of what is left, so
+  // that one archive does not spend what the next ones need.
+  uint64_t Limit = UINT64_MAX;
 };
 
 // One half, in units of 2^-32.
 const uint64_t kFalseMatchLimit = uint64_t{1} << 31;
+
+// Where the guesses stop now: Limit, but never past one half.
+uint64_t GuessLimit(const TFalseMatchBudget& budget);
 
 // Counts `candidates` tried against `unnamed` entries, whatever the budget says (the
 // strings found in the data always count and are always tried).

@@ -5,6 +5,7 @@
 
 #include "archive.h"
 #include "console.h"
+#include "generated_names_file.h"
 #include "mask_walk.h"
 #include "mod_info.h"
 #include "name_table.h"
@@ -33,10 +34,14 @@ static void RunExtraction(TRunState& run) {
     }
     if (GetFileIdentity(run.GenNameFile, identity)) AddProtectedFile(run.Protected, identity);
   }
+  run.Generator.ArchivesLeft = archives.Files.size();
   WalkFileMask(archives, omReadDenyWrite, pnFoundName,
                [&run](TFile& archive, const std::string& archiveName) {
                  ProcessArchive(run, archive, archiveName);
                });
+  // Names that strings of later archives give entries of earlier ones come last.
+  if (run.Params.GenNames)
+    AppendGeneratedNames(run.GenNameFile, NameEarlierArchives(run.Generator));
 }
 
 int main(int argc, char** argv) {

@@ -251,3 +251,47 @@ bool DeriveName(const std::string& name, const std::vector<std::string>& extensi
     return false;
   return NumberPatterns(name, take) && NumberedSiblings(name, take, takePattern);
 }
+
+std::string FolderOf(const std::string& name) { return name.substr(0, LastComponent(name)); }
+
+// The components of `path` between separators, empty ones left out.
+static std::vector<std::string_view> ComponentsOf(std::string_view path) {
+  std::vector<std::string_view> parts;
+  for (size_t at = 0; at <= path.size();) {
+    size_t end = at;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    if (end > at) parts.push_back(path.substr(at, end - at));
+    at = end + 1;
+  }
+  return parts;
+}
+
+bool RelativeToFolder(const std::string& name, const std::string& string, const TTakeName& take) {
+  if (string.empty() || IsSeparator(string[0]) || string.find(':') != std::string::npos)
+    return true;
+  const std::string folder = FolderOf(name);
+  if (folder.empty()) return true;
+  const char separator = folder.back();
+  const std::vector<std::string_view> folders = ComponentsOf(folder), parts = ComponentsOf(string);
+  for (size_t depth = folders.size(); depth > 0; --depth) {
+    std::vector<std::string_view> path(folders.begin(),
+                                       folders.begin() + static_cast<std::ptrdiff_t>(depth));
+    bool inside = true;
+    for (std::string_view part : parts) {
+      if (part == ".") continue;
+      if (part != "..") {
+        path.push_back(part);
+      } else if (path.empty()) {
+        inside = false;
+        break;
+      } else {
+        path.pop_back();
+      }
+    }
+    if (!inside || path.empty()) continue;
+    std::string candidate(path[0]);
+    for (size_t i = 1; i < path.size(); ++i) (candidate += separator) += path[i];
+    if (!take(candidate)) return false;
+  }
+  return true;
+}

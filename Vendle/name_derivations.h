@@ -49,5 +49,15 @@ bool NumberPatterns(const std::string& name, const TTakeName& take);
 bool DeriveName(const std::string& name, const std::vector<std::string>& extensions,
                 const TTakeName& take, const TTakeName& takePattern);
 
+// A string found in the data of the entry named `name`, read as a path relative to that
+// entry's folder: `string` under the folder, then under each folder above it (not at the
+// root, where the string stands as it is), "." and ".." components folded, written with
+// the separator of the entry's name. A string that starts at the root ("\", "/" or a
+// drive) or whose ".." leave the root gives nothing; so does a name without a folder.
+bool RelativeToFolder(const std::string& name, const std::string& string, const TTakeName& take);
+
+// The folder part of `name`, with its last separator; empty when it has none.
+std::string FolderOf(const std::string& name);
+
 // The extension of the last component without its dot; empty when there is none.
 std::string ExtensionOf(const std::string& name);

@@ -5,6 +5,7 @@
 #include "name_generator.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 
@@ -38,13 +39,52 @@ static bool KeepString(TNameGenerator& generator, std::string_view text, uint32_
   return true;
 }
 
-void KeepPathStrings(TNameGenerator& generator, const std::vector<TPathString>& strings) {
-  for (const TPathString& string : strings)
-    if (!KeepString(generator, string.Text, string.Hash)) return;
+// Appends `text` unless a candidate with its hash is there already; true when added.
+static bool AddCandidate(TCandidateList& list, const std::string& text) {
+  uint32_t hash = PathHash(text);
+  if (!InsertHash(list.Hashes, hash, static_cast<uint32_t>(list.Candidates.size()))) return false;
+  list.Candidates.push_back({static_cast<uint32_t>(list.Text.size()),
+                             static_cast<uint32_t>(text.size()), hash});
+  list.Text += text;
+  return true;
 }
 
-void KeepPathRuns(TNameGenerator& generator, const std::string& runs) {
-  ForEachPathString(runs, [&generator](std::string_view text) {
+// The name known for the entry of `entryHash`, or null.
+static const std::string* NameOfEntry(const TNameGenerator& generator, const uint32_t* entryHash) {
+  uint32_t index;
+  if (entryHash == nullptr || !FindHash(generator.KnownHashes, *entryHash, index)) return nullptr;
+  return &generator.Known[index].Name;
+}
+
+// `text`, found in the entry named `name`, read relative to that entry's folder.
+static void Resolve(TNameGenerator& generator, const std::string& name, std::string_view text) {
+  TCandidateList& list = generator.Resolved;
+  if (list.Candidates.size() >= kResolvedCandidates ||
+      list.Candidates.size() - generator.ResolvedBeforeArchive >= kResolvedPerArchive ||
+      generator.ResolvingInArchive >= kResolvingPerArchive)
+    return;
+  RelativeToFolder(name, std::string(text), [&generator, &list](const std::string& candidate) {
+    ++generator.ResolvingInArchive;
+    if (!HasHash(generator.StringHashes, PathHash(candidate))) AddCandidate(list, candidate);
+    return list.Candidates.size() < kResolvedCandidates &&
+           list.Candidates.size() - generator.ResolvedBeforeArchive < kResolvedPerArchive &&
+           generator.ResolvingInArchive < kResolvingPerArchive;
+  });
+}
+
+void KeepPathStrings(TNameGenerator& generator, const std::vector<TPathString>& strings,
+                     const uint32_t* entryHash) {
+  const std::string* name = NameOfEntry(generator, entryHash);
+  for (const TPathString& string : strings) {
+    if (name != nullptr) Resolve(generator, *name, string.Text);
+    if (!KeepString(generator, string.Text, string.Hash)) return;
+  }
+}
+
+void KeepPathRuns(TNameGenerator& generator, const std::string& runs, const uint32_t* entryHash) {
+  const std::string* name = NameOfEntry(generator, entryHash);
+  ForEachPathString(runs, [&generator, name](std::string_view text) {
+    if (name != nullptr) Resolve(generator, *name, text);
     uint32_t hash = PathHash(text);
     return HasHash(generator.StringHashes, hash) || KeepString(generator, text, hash);
   });
@@ -52,7 +92,8 @@ void KeepPathRuns(TNameGenerator& generator, const std::string& runs) {
 
 static void AddKnown(TNameGenerator& generator, const std::string& name, uint32_t hash,
                      bool generated) {
-  if (!InsertHash(generator.KnownHashes, hash, 0)) return;
+  if (!InsertHash(generator.KnownHashes, hash, static_cast<uint32_t>(generator.Known.size())))
+    return;
   generator.Known.push_back({name, generated});
   std::string extension = ExtensionOf(name);
   if (extension.empty() || generator.Extensions.size() >= kMaxExtensions) return;
@@ -131,15 +172,6 @@ void NameFromFoundStrings(TSearch& search, const std::vector<uint32_t>& unnamed)
   }
 }
 
-// Appends `text` unless a candidate with its hash is there already.
-void AddCandidate(TCandidateList& list, const std::string& text) {
-  uint32_t hash = PathHash(text);
-  if (!InsertHash(list.Hashes, hash, static_cast<uint32_t>(list.Candidates.size()))) return;
-  list.Candidates.push_back({static_cast<uint32_t>(list.Text.size()),
-                             static_cast<uint32_t>(text.size()), hash});
-  list.Text += text;
-}
-
 // The derivations of the name-file lines that named no entry so far, at most
 // kLineCandidates of them: made once per run, since the lines do not change, so that a
 // large name file is walked once and not once per archive.
@@ -194,31 +226,127 @@ bool DeriveFromKnown(TDerivationOrder& order) {
   return true;
 }
 
-// The line candidates, as far as the archive's share of the work and the budget allow:
-// looked up by the unnamed entries' hashes, the hits named in the order of the list, each
-// followed by its own derivations.
-void NameFromLineCandidates(TDerivationOrder& order, const std::vector<uint32_t>& unnamed) {
+// The candidates of `list`, those from `firstNew` on first, then the older ones, as far as
+// the archive's share of the work and the budget allow: looked up by the unnamed entries'
+// hashes, the hits named in that order, each followed by its own derivations.
+void NameFromCandidateList(TDerivationOrder& order, const TCandidateList& list,
+                           const std::vector<uint32_t>& unnamed, size_t firstNew) {
   TSearch& search = order.Search;
-  const TCandidateList& list = search.Generator.LineCandidates;
+  const size_t size = list.Candidates.size();
   uint64_t share = search.DerivedLimit - std::min(search.Derived, search.DerivedLimit);
   // Each candidate counts against the entries still unnamed, as if tried one by one.
-  uint64_t tried = SpendUpTo(search.Generator.Budget,
-                             std::min<uint64_t>(list.Candidates.size(), share), search.Remaining);
+  uint64_t tried = SpendUpTo(search.Generator.Budget, std::min<uint64_t>(size, share),
+                             search.Remaining);
   if (tried == 0) return;
   search.Derived += tried;
-  std::vector<uint32_t> hits;
+  auto rank = [size, firstNew](uint32_t index) {
+    return index >= firstNew ? index - firstNew : size - firstNew + index;
+  };
+  std::vector<uint32_t> hits;  // ranks
   for (uint32_t hash : unnamed) {
     uint32_t index;
-    if (IsOpen(search, hash) && FindHash(list.Hashes, hash, index) && index < tried)
-      hits.push_back(index);
+    if (IsOpen(search, hash) && FindHash(list.Hashes, hash, index) && rank(index) < tried)
+      hits.push_back(static_cast<uint32_t>(rank(index)));
   }
   std::sort(hits.begin(), hits.end());
   hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
-  for (uint32_t index : hits) {
+  for (uint32_t at : hits) {
+    size_t index = at < size - firstNew ? firstNew + at : at - (size - firstNew);
     const TKeptString& candidate = list.Candidates[index];
     if (!IsOpen(search, candidate.Hash)) continue;  // named by an earlier hit's derivations
     Name(search, list.Text.substr(candidate.Offset, candidate.Length), candidate.Hash);
     if (search.Remaining == 0 || !DeriveFromKnown(order)) return;
+  }
+}
+
+// 131^n modulo 2^32: the hash of a + b is hash(a) * 131^|b| + hash(b).
+uint32_t HashPower(size_t n) {
+  static const std::vector<uint32_t> powers = [] {
+    std::vector<uint32_t> table(kMaxPathString + 1, 1);
+    for (size_t i = 1; i < table.size(); ++i) table[i] = table[i - 1] * 131u;
+    return table;
+  }();
+  uint32_t power = 1;
+  for (; n > kMaxPathString; n -= kMaxPathString) power *= powers[kMaxPathString];
+  return power * powers[n];
+}
+
+size_t SeparatorCount(std::string_view text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\\') +
+                             std::count(text.begin(), text.end(), '/'));
+}
+
+// Bare names and short relative ones (at most one separator) found in the data, under
+// each folder of the archive's named entries and the folders above them: first under the
+// folders that hold a name with the string's extension, then under the others. Each
+// candidate's hash comes from the hashes of its two parts; only a hit is written out.
+void NameUnderFolders(TDerivationOrder& order) {
+  TSearch& search = order.Search;
+  TNameGenerator& generator = search.Generator;
+  struct TFolder {
+    std::string Text;
+    uint32_t Hash;
+  };
+  std::vector<TFolder> folders;
+  THashIndex folderIndex;                                     // hash -> index in folders
+  std::vector<std::pair<uint32_t, uint32_t>> withExtension;  // extension hash, folder
+  for (size_t k = generator.KnownBeforeArchive; k < generator.Known.size(); ++k) {
+    const std::string name = generator.Known[k].Name;
+    std::string folder = FolderOf(name);
+    bool direct = true;
+    while (!folder.empty()) {
+      uint32_t hash = PathHash(folder), index;
+      if (!FindHash(folderIndex, hash, index)) {
+        index = static_cast<uint32_t>(folders.size());
+        InsertHash(folderIndex, hash, index);
+        folders.push_back({folder, hash});
+      }
+      if (direct) withExtension.push_back({PathHash(ExtensionOf(name)), index});
+      direct = false;
+      folder = FolderOf(folder.substr(0, folder.size() - 1));
+    }
+  }
+  if (folders.empty()) return;
+  std::sort(withExtension.begin(), withExtension.end());
+  withExtension.erase(std::unique(withExtension.begin(), withExtension.end()),
+                      withExtension.end());
+  size_t work = 0;
+  // false when the search is over
+  auto tryUnder = [&](const TKeptString& string, const TFolder& folder) {
+    if (++work > kUnderFoldersPerArchive || !TrySpend(generator.Budget, search.Remaining))
+      return false;
+    uint32_t hash = folder.Hash * HashPower(string.Length) + string.Hash;
+    if (IsOpen(search, hash)) {
+      Name(search, folder.Text + generator.Text.substr(string.Offset, string.Length), hash);
+      if (search.Remaining == 0 || !DeriveFromKnown(order)) return false;
+    }
+    return true;
+  };
+  std::vector<uint32_t> bare;
+  for (uint32_t i = 0; i < generator.Strings.size(); ++i) {
+    const TKeptString& string = generator.Strings[i];
+    std::string_view text(generator.Text.data() + string.Offset, string.Length);
+    if (SeparatorCount(text) <= 1 && text[0] != '\\' && text[0] != '/') bare.push_back(i);
+  }
+  std::vector<bool> tried(folders.size());
+  for (uint32_t i : bare) {
+    const TKeptString& string = generator.Strings[i];
+    uint32_t extension = PathHash(ExtensionOf(generator.Text.substr(string.Offset, string.Length)));
+    auto first = std::lower_bound(withExtension.begin(), withExtension.end(),
+                                  std::make_pair(extension, uint32_t{0}));
+    for (auto it = first; it != withExtension.end() && it->first == extension; ++it)
+      if (!tryUnder(string, folders[it->second])) return;
+  }
+  for (uint32_t i : bare) {
+    const TKeptString& string = generator.Strings[i];
+    uint32_t extension = PathHash(ExtensionOf(generator.Text.substr(string.Offset, string.Length)));
+    std::fill(tried.begin(), tried.end(), false);
+    auto first = std::lower_bound(withExtension.begin(), withExtension.end(),
+                                  std::make_pair(extension, uint32_t{0}));
+    for (auto it = first; it != withExtension.end() && it->first == extension; ++it)
+      tried[it->second] = true;
+    for (size_t f = 0; f < folders.size(); ++f)
+      if (!tried[f] && !tryUnder(string, folders[f])) return;
   }
 }
 
@@ -227,18 +355,34 @@ void NameFromDerivations(TSearch& search, const std::vector<uint32_t>& unnamed,
   TNameGenerator& generator = search.Generator;
   TDerivationOrder order{search, generator.KnownBeforeArchive, 0};
   if (!DeriveFromKnown(order)) return;
-  // The other strings and lines are mostly not names at all: a smaller share of the work.
+  NameFromCandidateList(order, generator.Resolved, unnamed, generator.ResolvedBeforeArchive);
+  if (search.Remaining == 0) return;
+  // The other strings and lines are mostly not names at all: a smaller share of the work,
+  // short strings of name characters first.
   search.DerivedLimit = std::min(kDerivedPerArchive, search.Derived + kDerivedFromOthers);
-  for (size_t next = 0; next < generator.Strings.size(); ++next) {
+  std::vector<std::pair<size_t, uint32_t>> others;  // rank, index in Strings
+  for (uint32_t next = 0; next < generator.Strings.size(); ++next) {
     const TKeptString& string = generator.Strings[next];
     if (HasHash(generator.KnownHashes, string.Hash)) continue;
+    std::string_view text(generator.Text.data() + string.Offset, string.Length);
+    bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+             c == '_' || c == '-' || c == '.' || c == '/' || c == '\\';
+    });
+    others.push_back({(plain ? 0 : kMaxPathString + 1) + string.Length, next});
+  }
+  std::stable_sort(others.begin(), others.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [rank, next] : others) {
+    const TKeptString& string = generator.Strings[next];
     if (!Derive(search, generator.Text.substr(string.Offset, string.Length)) ||
         !DeriveFromKnown(order))
       return;
   }
-  if (table == nullptr) return;
+  NameUnderFolders(order);
+  if (table == nullptr || search.Remaining == 0) return;
   if (!generator.LinesDerived) DeriveFromLines(generator, *table);
-  NameFromLineCandidates(order, unnamed);
+  NameFromCandidateList(order, generator.LineCandidates, unnamed, 0);
 }
 
 }  // namespace
@@ -251,8 +395,46 @@ std::vector<std::string> GenerateNames(TNameGenerator& generator,
     if (InsertHash(search.Open, hash, 0)) ++search.Remaining;
   if (search.Remaining != 0) {
     NameFromFoundStrings(search, unnamed);
+    // The guesses of this archive: an equal share of what the budget has left for it and
+    // the archives after it.
+    TFalseMatchBudget& budget = generator.Budget;
+    const uint64_t left = kFalseMatchLimit - std::min(budget.Spent, kFalseMatchLimit);
+    budget.Limit = budget.Spent + left / std::max<size_t>(generator.ArchivesLeft, 1);
     NameFromDerivations(search, unnamed, table);
+    budget.Limit = UINT64_MAX;
   }
+  std::vector<uint32_t> still;
+  for (uint32_t hash : unnamed)
+    if (IsOpen(search, hash)) {
+      still.push_back(hash);
+      InsertHash(search.Named, hash, 0);  // once
+    }
+  if (!still.empty()) generator.Searched.push_back({std::move(still), generator.Strings.size()});
   generator.KnownBeforeArchive = generator.Known.size();
+  generator.ResolvedBeforeArchive = generator.Resolved.Candidates.size();
+  generator.ResolvingInArchive = 0;
+  if (generator.ArchivesLeft > 0) --generator.ArchivesLeft;
   return std::move(search.Names);
+}
+
+std::vector<std::string> NameEarlierArchives(TNameGenerator& generator) {
+  std::vector<std::string> names;
+  for (TNameGenerator::TSearched& archive : generator.Searched) {
+    const size_t later = generator.Strings.size() - archive.StringsTried;
+    if (later == 0) continue;
+    SpendAlways(generator.Budget, later, archive.Unnamed.size());
+    std::vector<uint32_t> found;
+    for (uint32_t hash : archive.Unnamed) {
+      uint32_t index;
+      if (FindHash(generator.StringHashes, hash, index) && index >= archive.StringsTried)
+        found.push_back(index);
+    }
+    std::sort(found.begin(), found.end());
+    for (uint32_t index : found) {
+      const TKeptString& string = generator.Strings[index];
+      names.push_back(generator.Text.substr(string.Offset, string.Length));
+    }
+  }
+  generator.Searched.clear();
+  return names;
 }

@@ -28,6 +28,15 @@ const size_t kDerivedFromOthers = size_t{1} << 16;
 // The candidates derived from the name-file lines that named no entry: derived once per
 // run, in the order of the lines, and looked up by each archive.
 const size_t kLineCandidates = kDerivedFromOthers;
+// The strings read relative to the folder of the named entry they were found in: at most
+// this many kept for the run, at most kResolvedPerArchive of them from one archive's
+// entries, at most kResolvingPerArchive formed there.
+const size_t kResolvedCandidates = size_t{1} << 18;
+const size_t kResolvedPerArchive = size_t{1} << 16;
+const size_t kResolvingPerArchive = size_t{1} << 18;
+// Bare names put under the folders of an archive's named entries: their hashes are
+// formed from the two parts' hashes, so the bound on the work is a large one.
+const size_t kUnderFoldersPerArchive = size_t{1} << 22;
 
 // A string found in the data, its text in TNameGenerator::Text.
 struct TKeptString {
@@ -61,22 +70,42 @@ struct TNameGenerator {
 
   std::vector<TKnownName> Known;  // in the order they named an entry
   size_t KnownBeforeArchive = 0;  // those of the archives before the current one
-  THashIndex KnownHashes;
+  THashIndex KnownHashes;         // hash -> index in Known
   std::vector<std::string> Extensions;  // of the known names, first seen first
   TFalseMatchBudget Budget;
   // The derivations of the name-file lines, made when the first archive needs them.
   bool LinesDerived = false;
   TCandidateList LineCandidates;
+  // The strings read relative to the folder they were found in, and where the current
+  // archive's start.
+  TCandidateList Resolved;
+  size_t ResolvedBeforeArchive = 0;
+  size_t ResolvingInArchive = 0;
+  // The archives still to come, the current one included (0 when not known): each archive's
+  // guesses get an equal share of the budget that is left.
+  size_t ArchivesLeft = 0;
+  // For the pass after the last archive: each searched archive's entries still without a
+  // name, and how many strings had been kept when it was searched.
+  struct TSearched {
+    std::vector<uint32_t> Unnamed;
+    size_t StringsTried;
+  };
+  std::vector<TSearched> Searched;
 };
 
 // Bytes the kept strings still have room for: the most worth scanning an entry for.
 size_t KeptStringRoom(const TNameGenerator& generator);
 
 // Keeps an entry's strings, in the order found; the entries' strings go in directory order.
-void KeepPathStrings(TNameGenerator& generator, const std::vector<TPathString>& strings);
+// With the hash of the entry they were found in, when a name is known for it, they are
+// also read relative to its folder.
+void KeepPathStrings(TNameGenerator& generator, const std::vector<TPathString>& strings,
+                     const uint32_t* entryHash = nullptr);
 
-// Keeps the strings of an entry's runs (FindPathRuns), as many as there is room for.
-void KeepPathRuns(TNameGenerator& generator, const std::string& runs);
+// Keeps the strings of an entry's runs (FindPathRuns), as many as there is room for, the
+// same way.
+void KeepPathRuns(TNameGenerator& generator, const std::string& runs,
+                  const uint32_t* entryHash = nullptr);
 
 // A name-file line that named an entry.
 void NoteNamedEntry(TNameGenerator& generator, const std::string& name);
@@ -86,3 +115,8 @@ void NoteNamedEntry(TNameGenerator& generator, const std::string& name);
 std::vector<std::string> GenerateNames(TNameGenerator& generator,
                                        const std::vector<uint32_t>& unnamed,
                                        const TNameTable* table);
+
+// After the last archive: the strings found after an archive was searched (a script in the
+// last archive names sounds of the first), tried on that archive's entries still without
+// a name; the names in the order of the archives, each archive's in the order found.
+std::vector<std::string> NameEarlierArchives(TNameGenerator& generator);

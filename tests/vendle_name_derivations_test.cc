@@ -212,3 +212,33 @@ TEST(NumberedSiblings, CountsThroughEveryOtherValueOfTheSameWidth) {
   ASSERT_EQ(taken.size(), 99u);
   EXPECT_EQ(taken[0], "a1b00.x");
 }
+
+TEST(RelativeToFolder, ReadsAStringFromTheFolderOfTheEntryItWasFoundIn) {
+  const struct {
+    std::string Name;    // of the entry the string was found in
+    std::string String;
+    TNames Candidates;   // all of them, in order
+  } cases[] = {
+      // Under the folder, then under each folder above it; the root is the string itself.
+      {"models\\ships\\hull.mat", "textures\\hull.tga",
+       {"models\\ships\\textures\\hull.tga", "models\\textures\\hull.tga"}},
+      {"models\\ships\\hull.mat", "..\\..\\textures\\hull.tga", {"textures\\hull.tga"}},
+      {"models/ships/hull.mat", "./../rust.tga", {"models/rust.tga", "rust.tga"}},
+      {"a\\b\\c\\x.mat", "..\\y.tga", {"a\\b\\y.tga", "a\\y.tga", "y.tga"}},
+      // Folded to the folder itself, or above the root: nothing there.
+      {"models\\x.mat", "..\\..\\y.tga", {}},
+      {"models\\x.mat", "..", {}},
+      // From the root or a drive, or found in an entry at the root: nothing to resolve.
+      {"models\\x.mat", "\\textures\\y.tga", {}},
+      {"models\\x.mat", "C:\\game\\y.tga", {}},
+      {"x.mat", "textures\\y.tga", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Collect([&](const TTakeName& take) { return RelativeToFolder(c.Name, c.String, take); }),
+              c.Candidates)
+        << c.Name << " " << c.String;
+  EXPECT_EQ(Collect([](const TTakeName& take) {
+              return RelativeToFolder("a/b/c/x.mat", "y.tga", take);
+            }, 1),
+            TNames{"a/b/c/y.tga"});
+}

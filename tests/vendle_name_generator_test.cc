@@ -2,6 +2,8 @@
 // added; found strings before derivations; the false-match budget and its arithmetic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "byte_writer.h"
 #include "hash_name.h"
 #include "name_generator.h"
@@ -11,10 +13,16 @@ namespace {
 
 using TNames = std::vector<std::string>;
 
-void Keep(TNameGenerator& generator, const TNames& texts) {
+// Keeps `texts` as the strings of one entry, the one named `foundIn` when it is given.
+void Keep(TNameGenerator& generator, const TNames& texts, const std::string& foundIn = "") {
   std::vector<TPathString> strings;
   for (const std::string& text : texts) strings.push_back({text, PathHash(text)});
-  KeepPathStrings(generator, strings);
+  uint32_t entry = PathHash(foundIn);
+  KeepPathStrings(generator, strings, foundIn.empty() ? nullptr : &entry);
+}
+
+bool Holds(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 std::vector<uint32_t> Hashes(const TNames& names) {
@@ -91,6 +99,58 @@ TEST(GenerateNames, DerivesFromTheNameFileLinesOnceForTheRunAndInEveryArchive) {
   // Within the budget only: with no room left, no line candidate is tried.
   generator.Budget.Spent = kFalseMatchLimit - 1;
   EXPECT_EQ(GenerateNames(generator, Hashes({"voice/english/a_3.wav"}), &table), TNames{});
+}
+
+TEST(GenerateNames, ReadsStringsFromTheirFolderAndPutsBareNamesUnderTheNamedFolders) {
+  TNameGenerator generator;
+  for (const char* name : {"models/ships/hull.mat", "sound/fx/door.wav", "textures/misc/rock.dds"})
+    NoteNamedEntry(generator, name);
+  Keep(generator, {"textures/hull.tga"}, "models/ships/hull.mat");
+  Keep(generator, {"bell.wav", "moss.dds"});  // in an entry without a name
+  // The string relative to its entry's folder first; then the bare names, under the
+  // folders that hold their extension before the others.
+  EXPECT_EQ(GenerateNames(generator,
+                          Hashes({"sound/moss.dds", "textures/misc/moss.dds", "sound/fx/bell.wav",
+                                  "models/ships/textures/hull.tga", "elsewhere/moss.dds"}),
+                          nullptr),
+            (TNames{"models/ships/textures/hull.tga", "sound/fx/bell.wav",
+                    "textures/misc/moss.dds", "sound/moss.dds"}));
+  // The folders are those of the archive's own named entries: a later archive without
+  // any has none to put the names under.
+  EXPECT_EQ(GenerateNames(generator, Hashes({"sound/fx/moss.dds"}), nullptr), TNames{});
+}
+
+TEST(NameEarlierArchives, TriesLaterStringsOnEarlierArchivesInWalkOrder) {
+  TNameGenerator generator;
+  EXPECT_EQ(GenerateNames(generator, Hashes({"sound/a.wav", "sound/b.wav"}), nullptr), TNames{});
+  Keep(generator, {"sound/b.wav"});
+  EXPECT_EQ(GenerateNames(generator, Hashes({"music/c.ogg"}), nullptr), TNames{});
+  Keep(generator, {"music/c.ogg", "Sound/A.wav"});
+  EXPECT_EQ(GenerateNames(generator, Hashes({"last.bin"}), nullptr), TNames{});
+  // The first archive's names in the order their strings were found, then the second's.
+  EXPECT_EQ(NameEarlierArchives(generator), (TNames{"sound/b.wav", "Sound/A.wav", "music/c.ogg"}));
+  EXPECT_EQ(NameEarlierArchives(generator), TNames{});
+}
+
+TEST(GenerateNames, LeavesTheArchivesAfterANoisyOneTheirShareOfTheBudget) {
+  // The first archive: 2^16 entries nothing names, and strings each of whose numbers gives
+  // 999 guesses, more than the whole budget allows against that many entries. The second:
+  // 2^15 entries and one name whose sibling is the entry's.
+  std::vector<uint32_t> first, second;
+  for (uint32_t i = 0; i < (1u << 16); ++i) first.push_back(i * 2654435761u);
+  for (uint32_t i = 0; i < (1u << 15); ++i) second.push_back(i * 2246822519u + 1);
+  second.push_back(PathHash("anim/walk_05.tga"));
+  TNames noise;
+  for (size_t i = 0; i < 40; ++i) noise.push_back("junk/" + Letters(i) + "_123.dat");
+  for (size_t archives : {2, 0}) {
+    TNameGenerator generator;
+    generator.ArchivesLeft = archives;  // 0: the run does not know how many come
+    Keep(generator, noise);
+    GenerateNames(generator, first, nullptr);
+    NoteNamedEntry(generator, "anim/walk_04.tga");
+    std::vector<std::string> names = GenerateNames(generator, second, nullptr);
+    EXPECT_EQ(Holds(names, "anim/walk_05.tga"), archives == 2) << archives;
+  }
 }
 
 TEST(GenerateNames, SpendsDerivationsOnlyWithinTheBudgetButAlwaysTriesFoundStrings) {
