@@ -144,14 +144,17 @@ bool TryDerived(TSearch& search, const std::string& candidate) {
   return search.Remaining != 0;
 }
 
-bool Derive(TSearch& search, const std::string& name) {
+// The derivations of `name`; with `seenExtensions`, under every extension of the known
+// names too, else only under those that tools turn its own into.
+bool Derive(TSearch& search, const std::string& name, bool seenExtensions = true) {
   TTakeName take = [&search](const std::string& candidate) {
     return TryDerived(search, candidate);
   };
   TTakeName newPattern = [&search](const std::string& pattern) {
     return search.Patterns.insert(pattern).second;
   };
-  return DeriveName(name, search.Generator.Extensions, take, newPattern);
+  static const std::vector<std::string> kNone;
+  return DeriveName(name, seenExtensions ? search.Generator.Extensions : kNone, take, newPattern);
 }
 
 // The strings found in the data, for every unnamed entry the first string with its hash,
@@ -226,6 +229,9 @@ bool DeriveFromKnown(TDerivationOrder& order) {
   return true;
 }
 
+// Gives the next phase of the derivations its own share of the work.
+void StartPhase(TSearch& search, size_t work) { search.DerivedLimit = search.Derived + work; }
+
 // The candidates of `list`, those from `firstNew` on first, then the older ones, as far as
 // the archive's share of the work and the budget allow: looked up by the unnamed entries'
 // hashes, the hits named in that order, each followed by its own derivations.
@@ -239,6 +245,8 @@ void NameFromCandidateList(TDerivationOrder& order, const TCandidateList& list,
                              search.Remaining);
   if (tried == 0) return;
   search.Derived += tried;
+  // The hits' own derivations have a share of their own.
+  StartPhase(search, kDerivedFromOthers);
   auto rank = [size, firstNew](uint32_t index) {
     return index >= firstNew ? index - firstNew : size - firstNew + index;
   };
@@ -255,7 +263,8 @@ void NameFromCandidateList(TDerivationOrder& order, const TCandidateList& list,
     const TKeptString& candidate = list.Candidates[index];
     if (!IsOpen(search, candidate.Hash)) continue;  // named by an earlier hit's derivations
     Name(search, list.Text.substr(candidate.Offset, candidate.Length), candidate.Hash);
-    if (search.Remaining == 0 || !DeriveFromKnown(order)) return;
+    DeriveFromKnown(order);
+    if (search.Remaining == 0) return;
   }
 }
 
@@ -318,7 +327,8 @@ void NameUnderFolders(TDerivationOrder& order) {
     uint32_t hash = folder.Hash * HashPower(string.Length) + string.Hash;
     if (IsOpen(search, hash)) {
       Name(search, folder.Text + generator.Text.substr(string.Offset, string.Length), hash);
-      if (search.Remaining == 0 || !DeriveFromKnown(order)) return false;
+      DeriveFromKnown(order);
+      if (search.Remaining == 0) return false;
     }
     return true;
   };
@@ -354,12 +364,22 @@ void NameFromDerivations(TSearch& search, const std::vector<uint32_t>& unnamed,
                          const TNameTable* table) {
   TNameGenerator& generator = search.Generator;
   TDerivationOrder order{search, generator.KnownBeforeArchive, 0};
-  if (!DeriveFromKnown(order)) return;
+  // Each phase stops at its share of the work or at the budget; the next one still runs,
+  // within its own share: one phase's noise does not use up what the others need.
+  StartPhase(search, kDerivedPerArchive);
+  DeriveFromKnown(order);
+  if (search.Remaining == 0) return;
+  // From here on only the names found next are derived from.
+  order.NextCurrent = generator.Known.size();
+  order.NextOlder = generator.KnownBeforeArchive;
+  StartPhase(search, kResolvedCandidates);
   NameFromCandidateList(order, generator.Resolved, unnamed, generator.ResolvedBeforeArchive);
   if (search.Remaining == 0) return;
-  // The other strings and lines are mostly not names at all: a smaller share of the work,
-  // short strings of name characters first.
-  search.DerivedLimit = std::min(kDerivedPerArchive, search.Derived + kDerivedFromOthers);
+  // The other strings are mostly not names at all: paths of name characters alone first,
+  // then bare names of them (tails, mostly, whose folders the bare names' own phase tries),
+  // then the rest; in each group those that give few candidates (no number in the last
+  // component, which gives up to a thousand) first, each in the order found.
+  StartPhase(search, kDerivedFromOthers);
   std::vector<std::pair<size_t, uint32_t>> others;  // rank, index in Strings
   for (uint32_t next = 0; next < generator.Strings.size(); ++next) {
     const TKeptString& string = generator.Strings[next];
@@ -369,19 +389,27 @@ void NameFromDerivations(TSearch& search, const std::vector<uint32_t>& unnamed,
       return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
              c == '_' || c == '-' || c == '.' || c == '/' || c == '\\';
     });
-    others.push_back({(plain ? 0 : kMaxPathString + 1) + string.Length, next});
+    size_t group = !plain ? 2 : SeparatorCount(text) == 0 ? 1 : 0;
+    size_t last = text.find_last_of("/\\");
+    bool numbered = text.find_first_of("0123456789", last == std::string_view::npos ? 0 : last) !=
+                    std::string_view::npos;
+    others.push_back({2 * group + (numbered ? 1 : 0), next});
   }
   std::stable_sort(others.begin(), others.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [rank, next] : others) {
     const TKeptString& string = generator.Strings[next];
-    if (!Derive(search, generator.Text.substr(string.Offset, string.Length)) ||
+    // A string is no known name: its extension is swapped only for what tools make of it.
+    if (!Derive(search, generator.Text.substr(string.Offset, string.Length), false) ||
         !DeriveFromKnown(order))
-      return;
+      break;
   }
+  if (search.Remaining == 0) return;
+  StartPhase(search, kDerivedPerArchive);  // NameUnderFolders counts its own work
   NameUnderFolders(order);
   if (table == nullptr || search.Remaining == 0) return;
   if (!generator.LinesDerived) DeriveFromLines(generator, *table);
+  StartPhase(search, kDerivedFromOthers);
   NameFromCandidateList(order, generator.LineCandidates, unnamed, 0);
 }
 

@@ -187,19 +187,23 @@ bool RunAround(const TCharacters& text, size_t dot, size_t& done, size_t& begin,
 // `dot`: binary records need no NUL or other byte to cut it from its neighbours, so
 // where the length is printable or the next record follows at once, the run around the
 // dot is longer than the string, or is no run at all. Such strings are taken when they
-// hold name characters only and end where their extension does; each is added as a run
-// of its own, unless it is the run around the dot itself.
+// hold name characters only; each is added as a run of its own, unless it is the run
+// around the dot itself.
 void FindLengthPrefixed(const char* data, size_t size, size_t dot, std::string& runs) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(data);
-  size_t end = dot + 1;
-  while (end < size && end - dot - 1 <= kMaxExtension && (ClassOf(data[end]) & kAlnum)) ++end;
-  if (end == dot + 1 || end - dot - 1 > kMaxExtension || !EndsInExtension(data, 0, end)) return;
-  const bool cutAtEnd = end == size || !(ClassOf(data[end]) & kPathByte);
-  for (size_t begin = dot; begin > 0 && end - begin <= kMaxPathString; --begin) {
+  // Where the extension may end: the next record may start with a letter or a digit.
+  size_t lastEnd = dot + 1;
+  while (lastEnd < size && lastEnd - dot - 1 < kMaxExtension && (ClassOf(data[lastEnd]) & kAlnum))
+    ++lastEnd;
+  if (lastEnd == dot + 1) return;
+  for (size_t begin = dot; begin > 0 && lastEnd - begin <= kMaxPathString; --begin) {
     for (size_t prefix = 1; prefix <= 2 && prefix <= begin; ++prefix) {
       size_t length = prefix == 1 ? bytes[begin - 1] : LoadU16(bytes + begin - 2);
+      size_t end = begin + length;
+      if (end < dot + 2 || end > lastEnd || !EndsInExtension(data, begin, end)) continue;
       // The run around the dot is this string already when both ends are cut.
-      if (length != end - begin || (cutAtEnd && !(ClassOf(data[begin - 1]) & kPathByte)))
+      if (!(ClassOf(data[begin - 1]) & kPathByte) &&
+          (end == size || !(ClassOf(data[end]) & kPathByte)))
         continue;
       runs.append(data + begin, end - begin);
       runs.push_back('\0');

@@ -48,8 +48,10 @@ struct TAsset {
 
 struct TWorkload {
   TRandom Random{0x4E414D4553ull};
-  std::vector<TAsset> Scripts, Sounds, World;
+  std::vector<TAsset> Scripts, Sounds, World, Patch;
   std::vector<std::string> Named;  // every name some content holds
+  std::map<std::string, std::string> KindOf;  // of the names hidden one of the nine ways
+  std::set<std::string> AlwaysKnown;          // in the name file whatever the draw
 };
 
 const char* const kAreas[] = {"harbor", "forest", "castle", "mines",  "village", "swamp", "tower",
@@ -288,6 +290,150 @@ void WriteContent(TWorkload& workload) {
   }
 }
 
+// A name that content hides in one of the nine ways, `kind` 1 to 9.
+void Hidden(TWorkload& workload, const std::string& name, int kind) {
+  workload.Named.push_back(name);
+  workload.KindOf[name] = std::to_string(kind);
+}
+
+std::string Backslashes(std::string text, const char* with) {
+  std::string out;
+  for (char c : text) out += c == '\\' ? std::string(with) : std::string(1, c);
+  return out;
+}
+
+// The names real game data hides, each kind in entries of its own: (1) materials that name
+// textures relative to their own folder, (2) sound lists of bare file names, (3) an index of
+// folders and of file names with a folder number, (4) scripts that name a texture under the
+// extension of its source or none, (5) number patterns and families that grew a digit, (6)
+// JSON with escaped separators and prose around paths, (7) binary records of
+// length-prefixed names nothing cuts apart, (8) voice lines under language codes, (9) a
+// patch archive, walked last, whose script names sounds of an earlier one.
+void HideNames(TWorkload& workload, const TSizes& sizes) {
+  std::set<std::string> used;
+  const int n = std::max(2, sizes.Scripts / 8);  // entries of each kind per group
+  auto blob = [&](size_t size) { return std::max<size_t>(64, static_cast<size_t>(size * sizes.Scale)); };
+  // (1) Materials, always in the name file: their folder is what the paths are relative to.
+  for (int m = 0; m < 3 * n; ++m) {
+    std::string model = NewWord(workload, used);
+    std::string folder = "models\\" + std::string(kAreas[m % 13]) + "\\" + model + "\\";
+    std::string skin = NewWord(workload, used) + ".dds", shared = NewWord(workload, used) + ".dds";
+    std::string material = folder + model + ".mat";
+    workload.World.push_back({material, ckText, 600,
+                              "diffuse = \"skins\\" + skin + "\"\r\ndetail = \"..\\..\\..\\textures\\shared\\" +
+                                  shared + "\"\r\n",
+                              true});
+    workload.AlwaysKnown.insert(material);
+    workload.World.push_back({folder + "skins\\" + skin, ckImage, blob(20000), "", true});
+    workload.World.push_back({"textures\\shared\\" + shared, ckImage, blob(20000), "", true});
+    Hidden(workload, folder + "skins\\" + skin, 1);
+    Hidden(workload, "textures\\shared\\" + shared, 1);
+  }
+  // (2) Sound lists naming ambient sounds by their bare names; (3) the music index.
+  std::string index, files;
+  for (int a = 0; a < 13; ++a) {
+    std::string area = kAreas[a], list;
+    for (int i = 0; i < std::max(2, n / 2); ++i) {
+      std::string bare = NewWord(workload, used) + ".wav";
+      workload.Sounds.push_back({"sound\\amb\\" + area + "\\" + bare, ckBlob, blob(8000), "", false});
+      Hidden(workload, "sound\\amb\\" + area + "\\" + bare, 2);
+      list += bare + "\r\n";
+    }
+    workload.Scripts.push_back({"sound\\lists\\" + area + ".lst", ckText, 0, list, true});
+    index += "music\\" + area + "\\" + '\0';
+    for (int i = 0; i < 3; ++i) {
+      std::string file = NewWord(workload, used) + ".ogg";
+      workload.Sounds.push_back({"music\\" + area + "\\" + file, ckBlob, blob(30000), "", false});
+      Hidden(workload, "music\\" + area + "\\" + file, 3);
+      files += file + '\0';
+      PutU32(files, static_cast<uint32_t>(a));
+    }
+  }
+  workload.Scripts.push_back({"sound\\music.idx", ckRecords, 0, index + std::string(4, '\xFF') + files, true});
+  // (4) Source extensions and none; (5) number patterns and grown families; (6) escapes and
+  // prose; all in one script each.
+  std::string textures, anims, json = "{\"ui\": [\r\n", help;
+  for (int i = 0; i < 2 * n; ++i) {
+    std::string word = NewWord(workload, used);
+    std::string stored = "textures\\walls\\" + word + ".dds";
+    workload.World.push_back({stored, ckImage, blob(30000), "", true});
+    Hidden(workload, stored, 4);
+    textures += i % 2 ? "LoadTexture(\"textures\\walls\\" + word + ".tga\")\r\n"
+                      : "texture \"textures\\walls\\" + word + "\"\r\n";
+  }
+  for (int i = 0; i < n; ++i) {
+    std::string stem = "anim\\" + NewWord(workload, used) + "\\walk_";
+    for (int f = 0; f < 12; ++f) {
+      workload.World.push_back({stem + Number(static_cast<unsigned>(f), 2) + ".tga", ckImage, blob(8000), "", true});
+      Hidden(workload, stem + Number(static_cast<unsigned>(f), 2) + ".tga", 5);
+    }
+    anims += "anim \"" + stem + "%02d.tga\"\r\n";
+    std::string family = "fx\\" + NewWord(workload, used) + "_";
+    for (int f = 0; f < 15; ++f) {
+      workload.World.push_back({family + std::to_string(f) + ".tga", ckImage, blob(8000), "", true});
+      if (f != 9) Hidden(workload, family + std::to_string(f) + ".tga", 5);
+    }
+    anims += "spark = \"" + family + "9.tga\"\r\n";
+    workload.Named.push_back(family + "9.tga");
+  }
+  for (int i = 0; i < 2 * n; ++i) {
+    std::string icon = "ui\\icons\\" + NewWord(workload, used) + ".dds";
+    std::string cursor = "ui\\cursors\\" + NewWord(workload, used) + ".dds";
+    std::string page = "ui\\help\\" + NewWord(workload, used) + ".dds";
+    std::string click = "sound\\ui\\" + NewWord(workload, used) + " click.wav";
+    for (const std::string& name : {icon, cursor, page}) {
+      workload.World.push_back({name, ckImage, blob(8000), "", true});
+      Hidden(workload, name, 6);
+    }
+    workload.Sounds.push_back({click, ckBlob, blob(4000), "", false});
+    Hidden(workload, click, 6);
+    json += "  {\"icon\": \"" + Backslashes(icon, "\\\\") + "\", \"cursor\": \"" +
+            Backslashes(cursor, "\\/") + "\"},\r\n";
+    help += "Press F" + std::to_string(i % 12 + 1) + " to see " + page + ". Then play " + click +
+            " now!\r\n";
+  }
+  workload.Scripts.push_back({"scripts\\textures.lua", ckText, 0, textures, true});
+  workload.Scripts.push_back({"scripts\\anims.lua", ckText, 0, anims, true});
+  workload.Scripts.push_back({"config\\ui.json", ckText, 0, json + "]}\r\n", true});
+  workload.Scripts.push_back({"text\\help.txt", ckText, 0, help, true});
+  // (7) Props: records of a name after its one-byte length, each after the last.
+  for (int a = 0; a < 13; ++a) {
+    std::string records;
+    for (int i = 0; i < std::max(2, n / 2); ++i) {
+      std::string name = "props\\" + std::string(kAreas[a]) + "\\" + NewWord(workload, used) + "_" +
+                         NewWord(workload, used) + "_large.mdl";
+      workload.World.push_back({name, ckRecords, blob(10000), "", true});
+      Hidden(workload, name, 7);
+      records += static_cast<char>(name.size());
+      records += name;
+    }
+    workload.World.push_back({"props\\" + std::string(kAreas[a]) + ".lay", ckRecords, 0, records, true});
+  }
+  // (8) Voice lines under two-letter codes: the dialogue names the English ones.
+  std::string dialogue;
+  static const char* const kCodes[] = {"en", "de", "fr", "es", "it", "pl", "ru"};
+  for (int i = 0; i < 2 * n; ++i) {
+    std::string line = NewWord(workload, used) + ".wav";
+    for (const char* code : kCodes) {
+      std::string name = "voice\\" + std::string(code) + "\\" + line;
+      workload.Sounds.push_back({name, ckBlob, blob(8000), "", false});
+      if (code != kCodes[0]) Hidden(workload, name, 8);
+    }
+    dialogue += "Say(\"voice\\en\\" + line + "\")\r\n";
+    workload.Named.push_back("voice\\en\\" + line);
+  }
+  workload.Scripts.push_back({"scripts\\dialogue_codes.lua", ckText, 0, dialogue, true});
+  // (9) The patch, walked last, names sounds of SOUND.PAK.
+  std::string fixes;
+  for (int i = 0; i < 2 * n; ++i) {
+    std::string name = "sound\\patch\\" + NewWord(workload, used) + ".wav";
+    workload.Sounds.push_back({name, ckBlob, blob(6000), "", false});
+    Hidden(workload, name, 9);
+    fixes += "PlaySound(\"" + name + "\")\r\n";
+  }
+  workload.Patch.push_back({"patch\\fixes.lua", ckText, 0, fixes, true});
+}
+
 std::vector<TPakEntry> Entries(TWorkload& workload, const std::vector<TAsset>& assets) {
   std::vector<TPakEntry> entries;
   for (const TAsset& asset : assets) {
@@ -303,22 +449,26 @@ int Make(const std::string& directory, bool smoke) {
   TWorkload workload;
   Plan(workload, smoke ? kSmoke : kFull);
   WriteContent(workload);
+  HideNames(workload, smoke ? kSmoke : kFull);
   std::set<std::string> named(workload.Named.begin(), workload.Named.end());
   std::string known, truth;
-  for (const std::vector<TAsset>* assets : {&workload.Scripts, &workload.Sounds, &workload.World})
+  for (const std::vector<TAsset>* assets :
+       {&workload.Scripts, &workload.Sounds, &workload.World, &workload.Patch})
     for (const TAsset& asset : *assets) {
-      bool isKnown = RandomBelow(workload.Random, 3) == 0;
+      bool isKnown = RandomBelow(workload.Random, 10) < 3 || workload.AlwaysKnown.count(asset.Name);
       if (isKnown) known += asset.Name + "\r\n";
       truth += asset.Name + "\t" +
                (isKnown                   ? "known"
                 : named.count(asset.Name) ? "named"
-                                          : "other") +
-               "\n";
+                                          : "other");
+      if (!isKnown && workload.KindOf.count(asset.Name)) truth += "\t" + workload.KindOf[asset.Name];
+      truth += "\n";
     }
   const std::pair<const char*, const std::vector<TAsset>*> archives[] = {
       {"SCRIPTS.PAK", &workload.Scripts},
       {"SOUND.PAK", &workload.Sounds},
-      {"WORLD.PAK", &workload.World}};
+      {"WORLD.PAK", &workload.World},
+      {"ZPATCH.PAK", &workload.Patch}};
   for (const auto& [file, assets] : archives)
     if (!WriteFileBytes(directory + "/" + file, BuildPak(Entries(workload, *assets)))) {
       fprintf(stderr, "names_workload: cannot write %s/%s\n", directory.c_str(), file);
@@ -370,9 +520,11 @@ int Score(const std::string& directory, const std::string& foundPath) {
   std::map<uint32_t, std::string> all;
   std::vector<std::string> reachable;  // the names the generator can know of
   std::set<uint32_t> reached;
+  std::map<uint32_t, std::string> kindOf;  // of the unknown entries hidden one of the nine ways
   for (const std::string& line : ReadLines(directory + "/truth.txt")) {
-    size_t tab = line.find('\t');
-    std::string name = line.substr(0, tab), state = line.substr(tab + 1);
+    size_t tab = line.find('\t'), kindTab = line.find('\t', tab + 1);
+    std::string name = line.substr(0, tab), state = line.substr(tab + 1, kindTab - tab - 1);
+    if (kindTab != std::string::npos) kindOf[PathHash(name)] = line.substr(kindTab + 1);
     uint32_t hash = PathHash(name);
     all[hash] = name;
     if (state != "known") unknown[hash] = name;
@@ -399,7 +551,9 @@ int Score(const std::string& directory, const std::string& foundPath) {
     NumberedSiblings(name, take);
   }
   size_t wanted = 0, found = 0, right = 0, rightWanted = 0;
+  std::map<std::string, std::pair<size_t, size_t>> byKind;  // kind -> found, wanted
   for (const auto& [hash, name] : unknown) wanted += reached.count(hash);
+  for (const auto& [hash, kind] : kindOf) ++byKind[kind].second;
   for (const std::string& line : ReadLines(foundPath)) {
     ++found;
     uint32_t hash = PathHash(line);
@@ -408,6 +562,7 @@ int Score(const std::string& directory, const std::string& foundPath) {
     if (real == NormaliseName(line)) {
       ++right;
       rightWanted += reached.count(hash);
+      if (kindOf.count(hash)) ++byKind[kindOf[hash]].first;
     }
   }
   printf("entries %zu, not in the name file %zu, of them named by content or derivable %zu\n",
@@ -415,6 +570,8 @@ int Score(const std::string& directory, const std::string& foundPath) {
   printf("found %zu names, %zu right\n", found, right);
   printf("recall %.2f %%\n",
          wanted ? 100.0 * static_cast<double>(rightWanted) / static_cast<double>(wanted) : 100.0);
+  for (const auto& [kind, counts] : byKind)
+    printf("kind %s: %zu of %zu\n", kind.c_str(), counts.first, counts.second);
   printf("precision %.2f %%\n",
          found ? 100.0 * static_cast<double>(right) / static_cast<double>(found) : 100.0);
   return 0;

@@ -109,9 +109,13 @@ TEST(ScanPathStrings, ReadsLengthPrefixedStringsThatNothingCuts) {
       {std::string("\x0C") + "models\\a.mdl" + "#x", {"models\\a.mdl", "a.mdl"}},
       // A two-byte length, the same.
       {std::string("\x0C\x00", 2) + "models\\b.mdl" + "+y", {"models\\b.mdl", "b.mdl"}},
-      // A length that does not reach the extension's end, or a string of other characters
-      // than names hold, is no string.
-      {std::string("\x0B") + "models\\c.mdl" + "#x", {}},
+      // The next record may start with letters that read as more of the extension: the run
+      // as it stands, and the string its length tells.
+      {std::string("\x0C") + "models\\e.mdl" + "Zq",
+       {"models\\e.mdlZq", "e.mdlZq", "models\\e.mdl", "e.mdl"}},
+      // A length that does not reach past the dot, or a string of other characters than
+      // names hold, is no string.
+      {std::string("\x08") + "models\\c.mdl" + "#x", {}},
       {std::string("\x0C") + "models d.mdl" + "#x", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(Scan(c.Data), c.Found) << c.Data;
