@@ -6,6 +6,7 @@
 // with one message.
 #include "convert_stream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -56,8 +57,8 @@ struct TPooledStream {
 
 }  // namespace
 
-// Every track a job of its own, in track order, with the lines of the sequential run: the
-// track list from here, each track's lines from its job.
+// Every track planned here and written by a job of its own, in track order, with the lines
+// of the sequential run: the track list from here, each track's lines from its job.
 static void ConvertTracksOnWorkers(TFile& file, uint64_t offset, uint32_t size,
                                    TDravelAudioHeader& header,
                                    const TProtectedFiles& protectedFiles,
@@ -69,17 +70,31 @@ static void ConvertTracksOnWorkers(TFile& file, uint64_t offset, uint32_t size,
   auto stream = std::make_shared<TPooledStream>(std::move(file), std::move(header), pool);
   std::vector<TTrackBuffers>& buffers = converter.Buffers;
   for (uint32_t t = 0; t < stream->Header.TrackCount; ++t) {
-    // A file another name may reach is written alone.
-    bool alone = OutputMayAliasOf(stream->Header.TrackNames[t]);
-    if (alone) DrainPool(pool);
-    SubmitJob(pool, OutputKey(stream->Header.TrackNames[t]),
-              [stream, offset, size, t, &protectedFiles, &buffers](
+    // A track whose output is one file with an earlier output of its wave waits for that
+    // wave, so the later track wins as on one thread.
+    TPlannedTrack track = PlanTrack(stream->Header, t);
+    if (track.Known == tfNone &&
+        PlanOutput(converter.Plan, {track.Output.Identity, track.Output.Folders}))
+      StartWave(pool);
+    SubmitJob(pool, std::vector<std::string>(),
+              [stream, offset, size, track = std::move(track), &protectedFiles, &buffers](
                   unsigned worker, std::vector<std::string>& lines) {
-                ConvertTrack(stream->Header, {&stream->File, offset, size}, t, protectedFiles,
-                             buffers[worker], lines);
+                ConvertTrack(stream->Header, {&stream->File, offset, size}, track,
+                             protectedFiles, buffers[worker], lines);
               });
-    if (alone) DrainPool(pool);
   }
+}
+
+unsigned ReserveConverterBuffers(TStreamConverter& converter, unsigned threads) {
+  try {
+    converter.Buffers.resize(threads);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  unsigned reserved = 0;
+  while (reserved < threads && ReserveTrackBuffers(converter.Buffers[reserved])) ++reserved;
+  converter.Buffers.resize(std::max(reserved, 1u));
+  return reserved;
 }
 
 void ConvertStream(TFile& file, const std::string&, const TProtectedFiles& protectedFiles,

@@ -32,12 +32,12 @@ int main(int argc, char** argv) {
   TMaskMatches streams = FindMaskMatches(args[0]);
   TProtectedFiles protectedFiles;
   ProtectMatches(streams, protectedFiles);
-  unsigned threads = ThreadsWithinFileRoom(ThreadCountFromEnvironment("LIRRUP_THREADS"));
   TStreamConverter converter;  // its buffers outlive the pool's jobs
+  unsigned threads = ReserveConverterBuffers(
+      converter, ThreadsWithinFileRoom(ThreadCountFromEnvironment("LIRRUP_THREADS")));
   TOrderedPool pool;
   // The byte window counts stream files: jobs hold at most one per thread.
   if (threads > 1 && StartPool(pool, threads, threads, PrintLine) > 0) {
-    converter.Buffers.resize(pool.Threads.size());
     // Every line of the walk waits behind the tracks of the streams before it.
     RouteLines([&pool](const std::string& line) { SubmitLine(pool, line); });
     converter.Pool = &pool;

@@ -32,14 +32,6 @@ static_assert(kPieceSamples >= uint64_t{255} * kBlockFrames);
 constexpr uint64_t kSilenceSamples = 1 << 15;
 const int16_t kSilence[kSilenceSamples] = {};
 
-// Why a track was not written whole.
-enum TTrackFailure {
-  tfNone,
-  tfUnsupported,  // its sizes cannot be worked out or announced
-  tfRead,         // its buffers do not fit in memory, or its data cannot be read
-  tfWrite,        // its file cannot be created, or a write failed
-};
-
 struct TTrackOutput {
   TFile File;
   bool Failed = false;  // some write failed; the others are still attempted
@@ -85,86 +77,99 @@ std::string OutputName(const std::string& trackName) {
   return name.substr(DirectoryPrefixLength(name)) + ".wav";
 }
 
-TTrackFailure WriteTrack(const TDravelAudioHeader& header, TPayload data, uint32_t t,
-                         const TProtectedFiles& protectedFiles, TTrackBuffers& buffers) {
-  const TTrackLayout& layout = header.TrackLayouts[t];
-  const TTrackFormat& format = header.TrackFormats[t];
+// Writes a planned track that nothing is known to hold back.
+TTrackFailure WriteTrack(const TDravelAudioHeader& header, TPayload data,
+                         const TPlannedTrack& track, const TProtectedFiles& protectedFiles,
+                         TTrackBuffers& buffers) {
+  const TTrackLayout& layout = header.TrackLayouts[track.Track];
+  const TTrackFormat& format = header.TrackFormats[track.Track];
   TTrackSizes sizes;
-  if (!ComputeTrackSizes(layout, format, sizes)) return tfUnsupported;
-  // Memory that runs out before the output is opened leaves it alone; once it is being
-  // opened, the file cannot be written.
-  TTrackFailure withoutMemory = tfRead;
-  try {
-    buffers.Blocks.resize(kPieceBytes);
-    buffers.Samples.resize(kPieceSamples);
-    std::string outputName = OutputName(header.TrackNames[t]);
-    // A name the system would read as a device (on Windows "COM1.wav" is the serial port)
-    // is never opened, and neither is one no Windows name can be ("a?b.wav"), so that every
-    // system writes the same files.
-    withoutMemory = tfWrite;
-    TTrackOutput out;
-    if (!MakePortableComponent(outputName) || IsSpecialPathComponent(outputName) ||
-        !OpenOutputFile(outputName, out.File, &protectedFiles))
-      return tfWrite;
-    TWaveHeader wave = MakeWaveHeader(format.Channels, format.SampleRate,
-                                      static_cast<uint32_t>(sizes.PcmBytes));
-    auto waveBytes = WaveHeaderBytes(wave);
-    if (!WriteBytes(out.File, waveBytes.data(), waveBytes.size())) out.Failed = true;
+  ComputeTrackSizes(layout, format, sizes);
+  if (!ReserveTrackBuffers(buffers)) return tfRead;
+  TTrackOutput out;
+  if (!OpenPreparedOutput(track.Output, out.File, &protectedFiles)) return tfWrite;
+  TWaveHeader wave = MakeWaveHeader(format.Channels, format.SampleRate,
+                                    static_cast<uint32_t>(sizes.PcmBytes));
+  auto waveBytes = WaveHeaderBytes(wave);
+  if (!WriteBytes(out.File, waveBytes.data(), waveBytes.size())) out.Failed = true;
 
-    const uint64_t stride = uint64_t{layout.ClusterSize} * header.TrackCount;
-    uint64_t position = layout.FirstClusterOffset;
-    // Clusters too small for one whole block yield nothing, however many a header claims.
-    for (uint64_t k = 0; k < sizes.FullClusters && sizes.SamplesPerCluster > 0; ++k) {
-      if (position >= data.Size) {
-        // This cluster and all after it lie beyond the payload.
-        WriteSilence(out, (sizes.FullClusters - k) * sizes.SamplesPerCluster);
-        break;
-      }
-      if (!WriteBlocks(out, data, position, sizes.BlocksPerCluster, format.Channels, sizes,
-                       buffers))
-        return tfRead;
-      position = stride > UINT64_MAX - position ? UINT64_MAX : position + stride;
+  const uint64_t stride = uint64_t{layout.ClusterSize} * header.TrackCount;
+  uint64_t position = layout.FirstClusterOffset;
+  // Clusters too small for one whole block yield nothing, however many a header claims.
+  for (uint64_t k = 0; k < sizes.FullClusters && sizes.SamplesPerCluster > 0; ++k) {
+    if (position >= data.Size) {
+      // This cluster and all after it lie beyond the payload.
+      WriteSilence(out, (sizes.FullClusters - k) * sizes.SamplesPerCluster);
+      break;
     }
-    if (!WriteBlocks(out, data, position, sizes.RestBlocks, format.Channels, sizes, buffers))
+    if (!WriteBlocks(out, data, position, sizes.BlocksPerCluster, format.Channels, sizes,
+                     buffers))
       return tfRead;
-    return out.Failed ? tfWrite : tfNone;
-  } catch (const std::bad_alloc&) {
-    return withoutMemory;
+    position = stride > UINT64_MAX - position ? UINT64_MAX : position + stride;
   }
+  if (!WriteBlocks(out, data, position, sizes.RestBlocks, format.Channels, sizes, buffers))
+    return tfRead;
+  return out.Failed ? tfWrite : tfNone;
+}
+
+std::string TrackLine(const TDravelAudioHeader& header, uint32_t t) {
+  const TTrackFormat& format = header.TrackFormats[t];
+  return "    \"" + SystemTextOfAnsi(header.TrackNames[t]) + "\"" +
+         Format(" (%u Hz, %u channels)", format.SampleRate, unsigned{format.Channels});
 }
 
 }  // namespace
 
-// The name upper-cased in the code page, after its last path delimiter.
-std::string OutputKey(const std::string& trackName) {
-  std::string key = trackName.substr(DirectoryPrefixLength(trackName));
-  AnsiUpperCase(key);
-  return key;
+bool ReserveTrackBuffers(TTrackBuffers& buffers) {
+  try {
+    buffers.Blocks.resize(kPieceBytes);
+    buffers.Samples.resize(kPieceSamples);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
-bool OutputMayAliasOf(const std::string& trackName) {
-  return OutputMayAlias(OutputName(trackName));
+TPlannedTrack PlanTrack(const TDravelAudioHeader& header, uint32_t t) {
+  TPlannedTrack track;
+  track.Track = t;
+  TTrackSizes sizes;
+  if (!ComputeTrackSizes(header.TrackLayouts[t], header.TrackFormats[t], sizes)) {
+    track.Known = tfUnsupported;
+    return track;
+  }
+  // Memory that runs out before the output is prepared leaves it alone; once it is being
+  // prepared, the file cannot be written.
+  track.Known = tfRead;
+  try {
+    std::string outputName = OutputName(header.TrackNames[t]);
+    track.Known = tfWrite;
+    // A name the system would read as a device (on Windows "COM1.wav" is the serial port)
+    // is never opened, and neither is one no Windows name can be ("a?b.wav"), so that every
+    // system writes the same files.
+    if (!MakePortableComponent(outputName) || IsSpecialPathComponent(outputName) ||
+        PrepareOutput(outputName, nullptr, track.Output) != prReady)
+      return track;
+    track.Known = tfNone;
+  } catch (const std::bad_alloc&) {
+  }
+  return track;
 }
 
 std::string TrackListLine(const TDravelAudioHeader& header) {
   return Format("  stream contains %u track(s):", header.TrackCount);
 }
 
-static std::string TrackLine(const TDravelAudioHeader& header, uint32_t t) {
-  const TTrackFormat& format = header.TrackFormats[t];
-  return "    \"" + SystemTextOfAnsi(header.TrackNames[t]) + "\"" +
-         Format(" (%u Hz, %u channels)", format.SampleRate, unsigned{format.Channels});
-}
-
-void ConvertTrack(const TDravelAudioHeader& header, TPayload data, uint32_t t,
+void ConvertTrack(const TDravelAudioHeader& header, TPayload data, const TPlannedTrack& track,
                   const TProtectedFiles& protectedFiles, TTrackBuffers& buffers,
                   std::vector<std::string>& lines) {
   // Without memory even for its lines, a track is still written, unreported.
   try {
-    lines.push_back(TrackLine(header, t));
+    lines.push_back(TrackLine(header, track.Track));
   } catch (const std::bad_alloc&) {
   }
-  TTrackFailure failure = WriteTrack(header, data, t, protectedFiles, buffers);
+  TTrackFailure failure = track.Known;
+  if (failure == tfNone) failure = WriteTrack(header, data, track, protectedFiles, buffers);
   try {
     if (failure == tfUnsupported) lines.push_back("      unsupported track format");
     if (failure == tfRead) lines.push_back("      read error");
@@ -179,7 +184,7 @@ void ConvertTracks(const TDravelAudioHeader& header, TPayload data,
   std::vector<std::string> lines;
   for (uint32_t t = 0; t < header.TrackCount; ++t) {
     lines.clear();
-    ConvertTrack(header, data, t, protectedFiles, buffers, lines);
+    ConvertTrack(header, data, PlanTrack(header, t), protectedFiles, buffers, lines);
     for (const std::string& line : lines) WriteLine(line);
   }
 }

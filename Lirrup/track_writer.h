@@ -25,26 +25,42 @@ struct TTrackBuffers {
   std::vector<int16_t> Samples;
 };
 
-// Prints the track list and writes every track. No output may truncate one of
-// `protectedFiles`, the streams of the run.
-void ConvertTracks(const TDravelAudioHeader& header, TPayload data,
-                   const TProtectedFiles& protectedFiles, TTrackBuffers& buffers);
+// Gives `buffers` their size; false when memory cannot hold them.
+bool ReserveTrackBuffers(TTrackBuffers& buffers);
+
+// Why a track is not written whole.
+enum TTrackFailure {
+  tfNone,
+  tfUnsupported,  // its sizes cannot be worked out or announced
+  tfRead,         // memory cannot hold its buffers (nothing is written), or its data
+                  // cannot be read
+  tfWrite,        // its file cannot be created or written
+};
+
+// A track made ready on the thread that plans the run's writes, before any track after it:
+// what is known before its file is opened, and its output prepared.
+struct TPlannedTrack {
+  uint32_t Track = 0;
+  TTrackFailure Known = tfNone;  // set: the track ends with it, nothing opened
+  TPreparedOutput Output;
+};
+
+// Plans track `t`: its sizes, its output name (refused when the system would take it for a
+// device or no Windows name can be it) and its prepared output. A track that fails here
+// touches no file and leaves no name with the resolver. Nothing is thrown.
+TPlannedTrack PlanTrack(const TDravelAudioHeader& header, uint32_t t);
+
+// Appends the track's line of the track list to `lines`, then writes its WAV file or
+// appends why it cannot: "      unsupported track format", "      read error" or
+// "      write error" (TTrackFailure). No output may truncate one of `protectedFiles`, the
+// streams of the run. Nothing is thrown.
+void ConvertTrack(const TDravelAudioHeader& header, TPayload data, const TPlannedTrack& track,
+                  const TProtectedFiles& protectedFiles, TTrackBuffers& buffers,
+                  std::vector<std::string>& lines);
 
 // The line that opens the track list.
 std::string TrackListLine(const TDravelAudioHeader& header);
 
-// Appends track `t`'s line of the track list to `lines`, then writes its WAV file or
-// appends why it cannot: "      unsupported track format"; "      read error" when its
-// buffers do not fit in memory (nothing is written then) or its data cannot be read;
-// "      write error" when its file cannot be created or written. Nothing is thrown.
-void ConvertTrack(const TDravelAudioHeader& header, TPayload data, uint32_t t,
-                  const TProtectedFiles& protectedFiles, TTrackBuffers& buffers,
-                  std::vector<std::string>& lines);
-
-// The key in the pool of a track's output file: names that a case-insensitive file system
-// takes for one file give one key.
-std::string OutputKey(const std::string& trackName);
-
-// True when another name may reach the track's output file too (a link): keys cannot tell
-// its writes from those of the other name, so it must be written alone.
-bool OutputMayAliasOf(const std::string& trackName);
+// Prints the track list and plans and writes every track, one after the other.
+void ConvertTracks(const TDravelAudioHeader& header, TPayload data,
+                   const TProtectedFiles& protectedFiles, TTrackBuffers& buffers);

@@ -9,6 +9,7 @@
 #include "adpcm_encoder.h"
 #include "byte_writer.h"
 #include "limited_run.h"
+#include "lirrup_threads_support.h"
 #include "run_tool.h"
 #include "rws_writer.h"
 #include "temp_dir.h"
@@ -230,4 +231,27 @@ TEST(LirrupFaults, ConvertsADataChunkLargerThanMemory) {
   for (const std::string& line : Listed()) expected.push_back(line);
   EXPECT_EQ(Lines(run.Output), expected);
   EXPECT_EQ(ReadFileBytes(dir / "T.wav"), ReadFileBytes(plainDir / "T.wav"));
+}
+
+// Under a limit on address space at which one thread converts every stream, so do the
+// workers: what a thread holds is bounded, a thread the system cannot start leaves its
+// work to the others, and no allocation that fails ends the run. At the lower limit not
+// every worker finds room for its stack.
+TEST(LirrupThreads, AnAddressSpaceLimitThatOneThreadMeetsGivesTheSequentialRun) {
+  if (kUnderWindows) GTEST_SKIP() << "needs ulimit -v";
+  if (kToolsUnderSanitizer) GTEST_SKIP() << "needs a tool without a sanitizer; scripts/test-release.sh runs it";
+  TTempDir sequentialDir;
+  ASSERT_TRUE(WriteStreams(sequentialDir));
+  TRunResult sequential = RunOn(sequentialDir, "1");
+  EXPECT_EQ(sequential.ExitStatus, 0);
+  for (const char* limit : {"ulimit -v 400000;", "ulimit -v 60000;"}) {
+    SCOPED_TRACE(limit);
+    TTempDir limitedDir;
+    ASSERT_TRUE(WriteStreams(limitedDir));
+    TRunResult limited = RunOn(limitedDir, "1", limit);
+    ASSERT_EQ(limited.ExitStatus, 0);
+    ASSERT_EQ(Lines(limited.Output), Lines(sequential.Output));
+    ASSERT_EQ(DifferingPaths(limitedDir, sequentialDir), std::vector<std::string>{});
+    ExpectTheSequentialRun(sequential, sequentialDir, WriteStreams, 3, limit);
+  }
 }

@@ -10,76 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "adpcm_encoder.h"
 #include "byte_writer.h"
+#include "lirrup_threads_support.h"
 #include "run_tool.h"
 #include "rws_writer.h"
 #include "temp_dir.h"
-#include "test_signal.h"
 #include "under_test.h"
 
-namespace {
-
-TRwsTrack Track(const std::string& name, uint8_t channels, double seconds, double from) {
-  TRwsTrack track;
-  track.Name = name;
-  track.Channels = channels;
-  track.ClusterDataSize = 36 * channels * 20;
-  track.Data = EncodeAdpcmBlocks(SineSweep(22050, seconds, from, 4000, 0.6, channels), channels);
-  return track;
-}
-
-// Runs Lirrup over "*.RWS" in `dir` on `threads` threads, after `shellPrefix`.
-TRunResult RunOn(const TTempDir& dir, const std::string& threads,
-                 const std::string& shellPrefix = "") {
-  return RunTool(LIRRUP_UNDER_TEST, {"*.RWS"}, dir.Path,
-                 "export LIRRUP_THREADS=" + threads + "; " + shellPrefix);
-}
-
-// Runs Lirrup `repeats` times on each of 2, 8 and 16 threads (after `shellPrefix`), each
-// time in a fresh directory that `prepare` fills, and expects the lines and the tree of
-// the sequential run in `sequentialDir`, byte for byte.
-void ExpectTheSequentialRun(const TRunResult& sequential, const TTempDir& sequentialDir,
-                            const std::function<bool(const TTempDir&)>& prepare, int repeats,
-                            const std::string& shellPrefix = "") {
-  for (const char* threads : {"2", "8", "16"}) {
-    for (int k = 0; k < repeats; ++k) {
-      TTempDir dir;
-      ASSERT_TRUE(prepare(dir));
-      TRunResult run = RunOn(dir, threads, shellPrefix);
-      EXPECT_EQ(run.ExitStatus, 0) << threads << " threads";
-      EXPECT_EQ(Lines(run.Output), Lines(sequential.Output)) << threads << " threads";
-      EXPECT_EQ(DifferingPaths(dir, sequentialDir), std::vector<std::string>{})
-          << threads << " threads";
-    }
-  }
-}
-
-// Stream files S00.RWS to S19.RWS.
-bool WriteStreams(const TTempDir& dir) {
-  for (int s = 0; s < 20; ++s) {
-    TRwsStream stream;
-    std::string own = "s" + std::to_string(s) + "_";
-    stream.Tracks.push_back(Track(own + "a", 1 + s % 2, 0.05 + s % 4 * 0.2, 100 + s));
-    // Names written twice, the slow track first: the later, quick one must win.
-    if (s == 3 || s == 4) stream.Tracks.push_back(Track("shared", 2, s == 3 ? 90 : 0.05, 200));
-    if (s == 12 || s == 13)
-      stream.Tracks.push_back(Track(s == 12 ? "Loud" : "LOUD", 1, s == 12 ? 8 : 0.05, 300));
-    if (s == 15) {
-      stream.Tracks.push_back(Track("twice", 2, 90, 400));
-      stream.Tracks.push_back(Track("twice", 1, 0.05, 500));
-    }
-    if (s == 7) stream.Tracks.push_back(Track(own + "none", 0, 0.01, 1));
-    std::string file = RwsFile(stream);
-    if (s == 11) file = file.substr(0, file.size() - 40);  // data chunk cut short
-    char name[16];
-    snprintf(name, sizeof name, "S%02d.RWS", s);
-    if (!WriteFileBytes(dir / name, file)) return false;
-  }
-  return true;
-}
-
-}  // namespace
+namespace fs = std::filesystem;
 
 TEST(LirrupThreads, WorkersGiveTheSequentialRunsOutputAndFiles) {
   TTempDir sequentialDir;
@@ -93,14 +31,14 @@ TEST(LirrupThreads, WorkersGiveTheSequentialRunsOutputAndFiles) {
 
 namespace {
 
-// Output files of two names each: "x.wav" a symbolic link to "y.wav", "h1.wav" and
-// "h2.wav" one file.
+// Output files of two names each: "x.wav" a symbolic link to "y.wav", which is refused
+// and left as it is, and "h1.wav" and "h2.wav" one file.
 bool MakeAliasedOutputs(const TTempDir& dir) {
   std::error_code error;
   if (!WriteFileBytes(dir / "y.wav", "") || !WriteFileBytes(dir / "h1.wav", "")) return false;
-  std::filesystem::create_symlink("y.wav", dir / "x.wav", error);
+  fs::create_symlink("y.wav", dir / "x.wav", error);
   if (error) return false;
-  std::filesystem::create_hard_link(dir / "h1.wav", dir / "h2.wav", error);
+  fs::create_hard_link(dir / "h1.wav", dir / "h2.wav", error);
   return !error;
 }
 
@@ -127,6 +65,9 @@ TEST(LirrupThreads, TracksOfNamesThatReachOneFileAreWrittenInTrackOrder) {
   ASSERT_TRUE(MakeAliasedOutputs(sequentialDir) && WriteAliasedStreams(sequentialDir));
   TRunResult sequential = RunOn(sequentialDir, "1");
   EXPECT_EQ(sequential.ExitStatus, 0);
+  EXPECT_NE(sequential.Output.find("\"x\" (22050 Hz, 2 channels)\n      write error\n"),
+            std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(sequentialDir / "x.wav"));
   // The last track of each pair wins: the file holds what its stream alone writes.
   TTempDir aloneDir;
   ASSERT_TRUE(WriteAliasedStreams(aloneDir));
@@ -167,6 +108,7 @@ bool WriteSmallStreams(const TTempDir& dir) {
 // too low for the threads makes fewer of them: no stream goes unread.
 TEST(LirrupThreads, ALowOpenFileLimitLeavesEveryStreamReadable) {
   if (kUnderWindows) GTEST_SKIP() << "needs ulimit -n";
+  if (kUnderMemcheck) GTEST_SKIP() << "memcheck keeps descriptors below the limit for itself";
   TTempDir sequentialDir;
   ASSERT_TRUE(WriteSmallStreams(sequentialDir));
   TRunResult sequential = RunOn(sequentialDir, "1");
@@ -179,4 +121,84 @@ TEST(LirrupThreads, ALowOpenFileLimitLeavesEveryStreamReadable) {
     SCOPED_TRACE(limit);
     ExpectTheSequentialRun(sequential, sequentialDir, WriteSmallStreams, 3, limit);
   }
+}
+
+namespace {
+
+// Track names whose last part is empty, or the same in another case, name one file, in a
+// stream of more than 1 MiB (its clusters far apart): the slow track first, the later,
+// quick one must win.
+TRwsStream SameFileStream() {
+  TRwsStream stream;
+  stream.Tracks = {Track("", 2, 2, 100), Track("music/", 1, 0.2, 200),
+                   Track("x\\Same", 2, 1.5, 300), Track("y/SAME", 1, 0.2, 400)};
+  for (TRwsTrack& track : stream.Tracks) track.ClusterSize = 8192;
+  return stream;
+}
+
+bool WriteSameFileStream(const TTempDir& dir) {
+  static const std::string file = RwsFile(SameFileStream());
+  return WriteFileBytes(dir / "BIG.RWS", file);
+}
+
+}  // namespace
+
+TEST(LirrupThreads, TracksOfOneNameAfterTheirFoldersAreWrittenInTrackOrder) {
+  TTempDir sequentialDir;
+  ASSERT_TRUE(WriteSameFileStream(sequentialDir));
+  ASSERT_GT(fs::file_size(sequentialDir / "BIG.RWS"), 1u << 20);
+  TRunResult sequential = RunOn(sequentialDir, "1");
+  EXPECT_EQ(sequential.ExitStatus, 0);
+  // What the later track of each name writes alone, under the first spelling.
+  TTempDir aloneDir;
+  TRwsStream later, both = SameFileStream();
+  later.Tracks = {both.Tracks[1], both.Tracks[3]};
+  ASSERT_TRUE(WriteFileBytes(aloneDir / "LATER.RWS", RwsFile(later)));
+  EXPECT_EQ(RunOn(aloneDir, "1").ExitStatus, 0);
+  std::map<std::string, std::string> written = ContentsOf(sequentialDir);
+  EXPECT_EQ(written.size(), 3u);
+  EXPECT_EQ(written[".wav"], ReadFileBytes(aloneDir / ".wav"));
+  EXPECT_EQ(written["Same.wav"], ReadFileBytes(aloneDir / "SAME.wav"));
+  ExpectTheSequentialRun(sequential, sequentialDir, WriteSameFileStream, 5);
+}
+
+namespace {
+
+// "x.wav" a dangling symbolic link to a file outside the folder, "y.wav" one to a file
+// there; tracks x, y and z.
+bool WriteLinkedOutputs(const TTempDir& dir, const TTempDir& outside) {
+  std::error_code error;
+  fs::create_symlink(outside / "f.wav", dir / "x.wav", error);
+  if (error) return false;
+  fs::create_symlink(outside / "g.wav", dir / "y.wav", error);
+  if (error) return false;
+  TRwsStream stream;
+  stream.Tracks = {Track("x", 1, 0.5, 100), Track("y", 2, 0.5, 200), Track("z", 1, 0.1, 300)};
+  return WriteFileBytes(dir / "S.RWS", RwsFile(stream));
+}
+
+}  // namespace
+
+// Output never leaves the folder: a track whose file is a symbolic link, dangling or not,
+// is refused and the link left as it is.
+TEST(LirrupThreads, ATrackFileThatIsALinkIsRefused) {
+  if (kUnderWindows)
+    GTEST_SKIP() << "POSIX links, which wine need not show the Windows build as links";
+  TTempDir outside, sequentialDir;
+  ASSERT_TRUE(WriteFileBytes(outside / "g.wav", "outside"));
+  ASSERT_TRUE(WriteLinkedOutputs(sequentialDir, outside));
+  TRunResult sequential = RunOn(sequentialDir, "1");
+  EXPECT_EQ(sequential.ExitStatus, 0);
+  EXPECT_EQ(Lines(sequential.Output),
+            (std::vector<std::string>{"S.RWS", "  stream contains 3 track(s):",
+                                      "    \"x\" (22050 Hz, 1 channels)", "      write error",
+                                      "    \"y\" (22050 Hz, 2 channels)", "      write error",
+                                      "    \"z\" (22050 Hz, 1 channels)"}));
+  EXPECT_EQ(fs::read_symlink(sequentialDir / "x.wav"), fs::path(outside / "f.wav"));
+  EXPECT_EQ(fs::read_symlink(sequentialDir / "y.wav"), fs::path(outside / "g.wav"));
+  ExpectTheSequentialRun(
+      sequential, sequentialDir,
+      [&outside](const TTempDir& dir) { return WriteLinkedOutputs(dir, outside); }, 5);
+  // No run made or wrote anything outside.
+  EXPECT_EQ(ContentsOf(outside), (std::map<std::string, std::string>{{"g.wav", "outside"}}));
 }

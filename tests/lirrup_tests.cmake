@@ -14,10 +14,12 @@ set(LIRRUP_E2E_TESTS
   lirrup_e2e_stream_test.cc
   lirrup_e2e_threads_test.cc
   lirrup_e2e_tracks_test.cc
+  lirrup_threads_support.cc
 )
 
 # A built Lirrup against hostile streams, faults and limits of memory, time and file size.
 set(LIRRUP_FAULT_TESTS
   lirrup_e2e_faults_test.cc
   limited_run.cc
+  lirrup_threads_support.cc
 )
