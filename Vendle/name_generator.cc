@@ -56,19 +56,54 @@ static const std::string* NameOfEntry(const TNameGenerator& generator, const uin
   return &generator.Known[index].Name;
 }
 
-// `text`, found in the entry named `name`, read relative to that entry's folder.
-static void Resolve(TNameGenerator& generator, const std::string& name, std::string_view text) {
-  TCandidateList& list = generator.Resolved;
+// Adds a guess formed from an entry's strings to `list` (the list's count of this archive
+// is from `before` on, `formed` counts what the archive formed for it), within the
+// bounds; false once they are reached.
+static bool AddGuess(TNameGenerator& generator, TCandidateList& list, size_t before,
+                     size_t& formed, const std::string& candidate) {
   if (list.Candidates.size() >= kResolvedCandidates ||
-      list.Candidates.size() - generator.ResolvedBeforeArchive >= kResolvedPerArchive ||
-      generator.ResolvingInArchive >= kResolvingPerArchive)
-    return;
-  RelativeToFolder(name, std::string(text), [&generator, &list](const std::string& candidate) {
-    ++generator.ResolvingInArchive;
-    if (!HasHash(generator.StringHashes, PathHash(candidate))) AddCandidate(list, candidate);
-    return list.Candidates.size() < kResolvedCandidates &&
-           list.Candidates.size() - generator.ResolvedBeforeArchive < kResolvedPerArchive &&
-           generator.ResolvingInArchive < kResolvingPerArchive;
+      list.Candidates.size() - before >= kResolvedPerArchive || formed >= kResolvingPerArchive)
+    return false;
+  ++formed;
+  if (!HasHash(generator.StringHashes, PathHash(candidate))) AddCandidate(list, candidate);
+  return true;
+}
+
+// Whether `text` holds name characters only: letters, digits and "_-./\".
+static bool IsPlainName(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '_' || c == '-' || c == '.' || c == '/' || c == '\\';
+  });
+}
+
+// `text`, found in the entry named `name`, read relative to that entry's folder. Strings of
+// other characters, which binary data is full of, are left out: the bounds go to names.
+static void Resolve(TNameGenerator& generator, const std::string& name, std::string_view text) {
+  if (!IsPlainName(text)) return;
+  RelativeToFolder(name, std::string(text), [&generator](const std::string& candidate) {
+    return AddGuess(generator, generator.Resolved, generator.ResolvedBeforeArchive,
+                    generator.ResolvingInArchive, candidate);
+  });
+}
+
+// An entry's folders joined with its bare file names (an index that keeps folders in one
+// table and file names with a folder number in another); its paths written without an
+// extension are kept for the search, which tries them under the known extensions.
+static void CombineNameRuns(TNameGenerator& generator, const std::string& runs,
+                            const std::vector<std::string>& bare) {
+  ForEachNameRun(runs, [&generator, &bare](std::string_view run) {
+    const std::string text(run);
+    if (text.back() == '\\' || text.back() == '/') {
+      for (const std::string& name : bare)
+        if (!AddGuess(generator, generator.Joined, generator.JoinedBeforeArchive,
+                      generator.JoiningInArchive, text + name))
+          return false;
+      return true;
+    }
+    if (generator.Extensionless.Candidates.size() < kExtensionlessStrings)
+      AddCandidate(generator.Extensionless, text);
+    return true;
   });
 }
 
@@ -83,11 +118,15 @@ void KeepPathStrings(TNameGenerator& generator, const std::vector<TPathString>& 
 
 void KeepPathRuns(TNameGenerator& generator, const std::string& runs, const uint32_t* entryHash) {
   const std::string* name = NameOfEntry(generator, entryHash);
-  ForEachPathString(runs, [&generator, name](std::string_view text) {
+  std::vector<std::string> bare;  // the entry's file names without a folder
+  ForEachPathString(runs, [&generator, name, &bare](std::string_view text) {
     if (name != nullptr) Resolve(generator, *name, text);
+    if (text.find_first_of("/\\") == std::string_view::npos && bare.size() < kBareNamesPerEntry)
+      bare.emplace_back(text);
     uint32_t hash = PathHash(text);
     return HasHash(generator.StringHashes, hash) || KeepString(generator, text, hash);
   });
+  CombineNameRuns(generator, runs, bare);
 }
 
 static void AddKnown(TNameGenerator& generator, const std::string& name, uint32_t hash,
@@ -285,6 +324,27 @@ size_t SeparatorCount(std::string_view text) {
                              std::count(text.begin(), text.end(), '/'));
 }
 
+// The paths found without an extension, under each extension of the known names. Each
+// candidate's hash comes from the hashes of its two parts; only a hit is written out.
+void NameWithoutExtension(TDerivationOrder& order) {
+  TSearch& search = order.Search;
+  TNameGenerator& generator = search.Generator;
+  const TCandidateList& list = generator.Extensionless;
+  std::vector<std::pair<std::string, uint32_t>> extensions;  // ".ext", its hash
+  for (const std::string& extension : generator.Extensions)
+    extensions.push_back({"." + extension, PathHash("." + extension)});
+  size_t work = 0;
+  for (const TKeptString& path : list.Candidates)
+    for (const auto& [extension, hash] : extensions) {
+      if (++work > kUnderFoldersPerArchive || !TrySpend(generator.Budget, search.Remaining)) return;
+      uint32_t candidate = path.Hash * HashPower(extension.size()) + hash;
+      if (!IsOpen(search, candidate)) continue;
+      Name(search, list.Text.substr(path.Offset, path.Length) + extension, candidate);
+      DeriveFromKnown(order);
+      if (search.Remaining == 0) return;
+    }
+}
+
 // Bare names and short relative ones (at most one separator) found in the data, under
 // each folder of the archive's named entries and the folders above them: first under the
 // folders that hold a name with the string's extension, then under the others. Each
@@ -375,6 +435,12 @@ void NameFromDerivations(TSearch& search, const std::vector<uint32_t>& unnamed,
   StartPhase(search, kResolvedCandidates);
   NameFromCandidateList(order, generator.Resolved, unnamed, generator.ResolvedBeforeArchive);
   if (search.Remaining == 0) return;
+  StartPhase(search, kResolvedCandidates);
+  NameFromCandidateList(order, generator.Joined, unnamed, generator.JoinedBeforeArchive);
+  if (search.Remaining == 0) return;
+  StartPhase(search, kDerivedFromOthers);
+  NameWithoutExtension(order);
+  if (search.Remaining == 0) return;
   // The other strings are mostly not names at all: paths of name characters alone first,
   // then bare names of them (tails, mostly, whose folders the bare names' own phase tries),
   // then the rest; in each group those that give few candidates (no number in the last
@@ -385,10 +451,7 @@ void NameFromDerivations(TSearch& search, const std::vector<uint32_t>& unnamed,
     const TKeptString& string = generator.Strings[next];
     if (HasHash(generator.KnownHashes, string.Hash)) continue;
     std::string_view text(generator.Text.data() + string.Offset, string.Length);
-    bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-             c == '_' || c == '-' || c == '.' || c == '/' || c == '\\';
-    });
+    bool plain = IsPlainName(text);
     size_t group = !plain ? 2 : SeparatorCount(text) == 0 ? 1 : 0;
     size_t last = text.find_last_of("/\\");
     bool numbered = text.find_first_of("0123456789", last == std::string_view::npos ? 0 : last) !=
@@ -441,6 +504,8 @@ std::vector<std::string> GenerateNames(TNameGenerator& generator,
   generator.KnownBeforeArchive = generator.Known.size();
   generator.ResolvedBeforeArchive = generator.Resolved.Candidates.size();
   generator.ResolvingInArchive = 0;
+  generator.JoinedBeforeArchive = generator.Joined.Candidates.size();
+  generator.JoiningInArchive = 0;
   if (generator.ArchivesLeft > 0) --generator.ArchivesLeft;
   return std::move(search.Names);
 }

@@ -34,6 +34,11 @@ const size_t kLineCandidates = kDerivedFromOthers;
 const size_t kResolvedCandidates = size_t{1} << 18;
 const size_t kResolvedPerArchive = size_t{1} << 16;
 const size_t kResolvingPerArchive = size_t{1} << 18;
+// Paths found without an extension, kept for the run to be tried under the extensions of
+// the known names.
+const size_t kExtensionlessStrings = size_t{1} << 16;
+// The file names of one entry joined with the folders it holds.
+const size_t kBareNamesPerEntry = 64;
 // Bare names put under the folders of an archive's named entries: their hashes are
 // formed from the two parts' hashes, so the bound on the work is a large one.
 const size_t kUnderFoldersPerArchive = size_t{1} << 22;
@@ -81,6 +86,12 @@ struct TNameGenerator {
   TCandidateList Resolved;
   size_t ResolvedBeforeArchive = 0;
   size_t ResolvingInArchive = 0;
+  // An entry's folders joined with its file names, bounded the same way but apart, so that
+  // the noise of binary data here does not crowd out the strings read from their folder.
+  TCandidateList Joined;
+  size_t JoinedBeforeArchive = 0;
+  size_t JoiningInArchive = 0;
+  TCandidateList Extensionless;
   // The archives still to come, the current one included (0 when not known): each archive's
   // guesses get an equal share of the budget that is left.
   size_t ArchivesLeft = 0;

@@ -212,6 +212,42 @@ void FindLengthPrefixed(const char* data, size_t size, size_t dot, std::string& 
   }
 }
 
+// Whether text[begin, end) holds a letter.
+bool HoldsLetter(const char* text, size_t begin, size_t end) {
+  for (size_t at = begin; at < end; ++at)
+    if (ClassOf(text[at]) & kLetter) return true;
+  return false;
+}
+
+// The runs of name characters around a separator that end in no extension: a folder
+// ("sound\fx\") or a path written without its extension ("walls\brick01"). Found from
+// their separators; each is added after a kNameRunMark.
+void FindNameRuns(const char* data, size_t size, std::string& runs) {
+  size_t done = 0;
+  for (size_t from = 0; from < size;) {
+    const char* next = nullptr;
+    for (char separator : {'\\', '/'}) {
+      const void* found = memchr(data + from, separator, size - from);
+      if (found != nullptr && (next == nullptr || found < next)) next = static_cast<const char*>(found);
+    }
+    if (next == nullptr) break;
+    size_t at = static_cast<size_t>(next - data);
+    from = at + 1;
+    if (at < done) continue;
+    size_t begin = at, end = at + 1;
+    while (begin > 0 && (ClassOf(data[begin - 1]) & kName)) --begin;
+    while (end < size && (ClassOf(data[end]) & kName)) ++end;
+    done = end;
+    // A name run that ends in an extension is a string of its own already.
+    if (end - begin < 3 || end - begin > kMaxPathString || EndsInExtension(data, begin, end) ||
+        !HoldsLetter(data, begin, end))
+      continue;
+    runs.push_back(kNameRunMark);
+    runs.append(data + begin, end - begin);
+    runs.push_back('\0');
+  }
+}
+
 // Every string ends in an extension, so the runs worth looking at are found from their
 // dots: memchr skips everything else, and only a dot with an extension after it costs
 // the walk to the ends of its run. One sweep finds the runs of both encodings.
@@ -244,6 +280,7 @@ void FindRuns(const char* data, size_t size, std::string& runs) {
     wide.push_back('\0');
   }
   runs += wide;
+  FindNameRuns(data, size, runs);
 }
 
 }  // namespace
@@ -254,10 +291,25 @@ std::string FindPathRuns(const char* data, size_t size) {
   return runs;
 }
 
+void ForEachNameRun(const std::string& runs, const TTakePathString& take) {
+  for (size_t begin = 0; begin < runs.size();) {
+    size_t end = runs.find('\0', begin);
+    if (end == std::string::npos) end = runs.size();
+    if (runs[begin] == kNameRunMark &&
+        !take(std::string_view(runs.data() + begin + 1, end - begin - 1)))
+      return;
+    begin = end + 1;
+  }
+}
+
 void ForEachPathString(const std::string& runs, const TTakePathString& take) {
   for (size_t begin = 0; begin < runs.size();) {
     size_t end = runs.find('\0', begin);
     if (end == std::string::npos) end = runs.size();
+    if (runs[begin] == kNameRunMark) {
+      begin = end + 1;
+      continue;
+    }
     if (!TakeRun(take, runs.data() + begin, end - begin)) return;
     begin = end + 1;
   }

@@ -22,18 +22,24 @@ const size_t kMaxPathString = 259;
 // Longest extension, in letters or digits.
 const size_t kMaxExtension = 8;
 
+// Starts a run of FindPathRuns that holds name characters only and ends in no extension.
+const char kNameRunMark = '\x01';
+
 // The runs of path characters in `data` that may hold a candidate, each ended by a NUL
 // (which no run holds), in the order found: first the runs of printable Windows-1252
 // bytes, then the runs of UTF-16LE characters of that set, as Windows-1252 bytes. A run is
 // cut at the characters that do not stand in paths (quotes, "=", ",", ";", brackets, "*",
-// "?", "|", controls) and holds a "." with an extension after it. At most twice the size
-// of `data`. The costly part of the scan, and safe to call from any thread.
+// "?", "|", controls) and holds a "." with an extension after it. Then, each after a
+// kNameRunMark, the single-byte runs of name characters (letters, digits and "_-./\")
+// around a separator that end in no extension: folders such as "sound/fx/" and paths
+// written without their extension. At most three times the size of `data`. The costly
+// part of the scan, and safe to call from any thread.
 std::string FindPathRuns(const char* data, size_t size);
 
 // Receives a candidate; returns false to stop.
 typedef std::function<bool(std::string_view text)> TTakePathString;
 
-// Every candidate of `runs` (from FindPathRuns), in the order found, the same text as often
+// Every candidate of `runs` (from FindPathRuns; the name runs are none), in the order found, the same text as often
 // as it stands there: for each run the whole run, then its pieces between spaces; after
 // each, its tails that start after a "/" or "\" (data often names a file relative to a
 // folder). A string counts when it holds kMinPathString to kMaxPathString bytes and ends in
@@ -41,6 +47,10 @@ typedef std::function<bool(std::string_view text)> TTakePathString;
 // Entries are files, and the extension is what tells a name from the printable runs that
 // binary data and prose are full of.
 void ForEachPathString(const std::string& runs, const TTakePathString& take);
+
+// The name runs of `runs` (those after a kNameRunMark), in the order found, without the
+// mark.
+void ForEachNameRun(const std::string& runs, const TTakePathString& take);
 
 // The candidates of ForEachPathString, each path hash once, with their hashes. Stops adding
 // once the strings found take `maxBytes` of memory, their texts and what keeps them.

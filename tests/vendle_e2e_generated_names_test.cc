@@ -3,6 +3,7 @@
 // they name the entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "byte_writer.h"
@@ -111,6 +112,99 @@ TEST_F(VendleGeneratedNames, NamesEntriesThatSkipUnknownLeavesUnread) {
             "music/theme_01.ogg\n"
             "voice/french/hello.wav\n"
             "music/theme_02.ogg\n");
+}
+
+namespace {
+
+// Entries that name each other the ways game data hides names: relative to the naming
+// entry's folder, bare, in a folder's file table, under a source extension, as a number
+// pattern, escaped in JSON, after a length that nothing cuts, under a language code, and
+// in the last archive for an entry of the first.
+struct VendleHiddenNames : testing::Test {
+  TTempDir Dir;
+  std::vector<TPakEntry> First = {
+      PakEntry("models\\ship\\hull.mat", "skin = \"skins\\hull.dds\"\r\n", true),
+      PakEntry("models\\ship\\skins\\hull.dds", "DDS hull", false),
+      PakEntry("sound\\fx\\door.wav", "RIFF door", false),
+      PakEntry("sound\\list.lst", "bell.wav\r\n", true),
+      PakEntry("sound\\fx\\bell.wav", "RIFF bell", false),
+      PakEntry("music\\index.idx",
+               std::string("music\\town\\\0theme.ogg\0\0\0", 24), true),
+      PakEntry("music\\town\\theme.ogg", "OggS theme", false),
+      PakEntry("ui\\title.dds", "DDS title", false),
+      PakEntry("scripts\\main.lua",
+               "LoadTexture(\"ui\\logo.tga\")\r\n"
+               "texture \"ui\\banner\"\r\n"
+               "anim \"anim\\run_%02d.tga\"\r\n"
+               "{\"icon\": \"ui\\\\icons\\\\map.dds\"}\r\n"
+               "Say(\"voice\\en\\hi.wav\")\r\n",
+               true),
+      PakEntry("ui\\logo.dds", "DDS logo", false),
+      PakEntry("ui\\banner.dds", "DDS banner", false),
+      PakEntry("anim\\run_00.tga", "TGA 0", false),
+      PakEntry("anim\\run_01.tga", "TGA 1", false),
+      PakEntry("ui\\icons\\map.dds", "DDS map", false),
+      PakEntry("voice\\en\\hi.wav", "RIFF hi", false),
+      PakEntry("voice\\de\\hi.wav", "RIFF hallo", false),
+      PakEntry("props\\list.lay", std::string("\x0F") + "props\\crate.mdl" + "Zq\x01", true),
+      PakEntry("props\\crate.mdl", "MDL crate", true),
+      PakEntry("sound\\fx\\gong.wav", "RIFF gong", false),
+  };
+  std::vector<TPakEntry> Last = {
+      PakEntry("patch\\fix.lua", "PlaySound(\"sound\\fx\\gong.wav\")\r\n", true),
+      PakEntry("nothing.bin", "named nowhere", false),
+  };
+  // The strings as found, then the guesses in their order: the known names' derivations,
+  // the guesses from each entry's own strings (read from its folder, its folder table
+  // joined with its file names, a path without extension under a known one), the other
+  // strings' derivations, the bare names under the folders; the last archive's string for
+  // the first archive's entry at the end.
+  const std::string Found =
+      "ui\\icons\\map.dds\n"
+      "voice\\en\\hi.wav\n"
+      "props\\crate.mdl\n"
+      "voice\\de\\hi.wav\n"
+      "models\\ship\\skins\\hull.dds\n"
+      "music\\town\\theme.ogg\n"
+      "ui\\banner.dds\n"
+      "ui\\logo.dds\n"
+      "anim\\run_00.tga\n"
+      "anim\\run_01.tga\n"
+      "sound\\fx\\bell.wav\n"
+      "sound\\fx\\gong.wav\n";
+
+  void SetUp() override {
+    ASSERT_TRUE(WriteFileBytes(Dir / "A.PAK", BuildPak(First)));
+    ASSERT_TRUE(WriteFileBytes(Dir / "B.PAK", BuildPak(Last)));
+    ASSERT_TRUE(WriteFileBytes(Dir / "names.txt",
+                               "models\\ship\\hull.mat\nsound\\fx\\door.wav\nscripts\\main.lua\n"
+                               "ui\\title.dds\npatch\\fix.lua\n"));
+  }
+};
+
+}  // namespace
+
+TEST_F(VendleHiddenNames, FindsNamesHiddenEveryWayAndFeedsThemBack) {
+  RunVendle(Dir.Path, {"*.PAK", "/list", "/names=names.txt", "/generatenames=found.txt"});
+  EXPECT_EQ(ReadFileBytes(Dir / "found.txt"), Found);
+  ASSERT_TRUE(WriteFileBytes(Dir / "all.txt", ReadFileBytes(Dir / "names.txt") + Found));
+  TLines lines = RunVendle(Dir.Path, {"*.PAK", "/names=all.txt", "/generatenames=again.txt"});
+  // Every entry is extracted under its name but the three lists, which nothing names.
+  const std::vector<uint32_t> nameless = {First[3].NameHash, First[5].NameHash,
+                                          First[16].NameHash};
+  for (const TPakEntry& entry : First) {
+    bool generated = std::count(lines.begin(), lines.end(),
+                                Listing(entry.NameHash,
+                                        "A.PAK_" + HexOf(entry.NameHash) + ".dat")) != 0;
+    EXPECT_EQ(generated, std::count(nameless.begin(), nameless.end(), entry.NameHash) != 0)
+        << HexOf(entry.NameHash);
+  }
+  EXPECT_EQ(ReadFileBytes(Dir / "models/ship/skins/hull.dds"), "DDS hull");
+  EXPECT_EQ(ReadFileBytes(Dir / "music/town/theme.ogg"), "OggS theme");
+  EXPECT_EQ(ReadFileBytes(Dir / "voice/de/hi.wav"), "RIFF hallo");
+  EXPECT_EQ(ReadFileBytes(Dir / "sound/fx/gong.wav"), "RIFF gong");
+  EXPECT_EQ(ReadFileBytes(Dir / "B.PAK_" + HexOf(Last[1].NameHash) + ".dat"), "named nowhere");
+  EXPECT_EQ(ReadFileBytes(Dir / "again.txt"), "");
 }
 
 TEST(VendleGeneratedNamesEncoding, WritesFoundNamesInTheSystemsTextEncoding) {

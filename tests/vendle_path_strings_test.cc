@@ -121,6 +121,37 @@ TEST(ScanPathStrings, ReadsLengthPrefixedStringsThatNothingCuts) {
   for (const auto& c : cases) EXPECT_EQ(Scan(c.Data), c.Found) << c.Data;
 }
 
+TEST(FindPathRuns, FindsFoldersAndPathsWithoutExtensionAsNameRuns) {
+  auto nameRuns = [](const std::string& data) {
+    std::string runs = FindPathRuns(data.data(), data.size());
+    TTexts found;
+    ForEachNameRun(runs, [&found](std::string_view run) {
+      found.emplace_back(run);
+      return true;
+    });
+    // They are no strings of their own.
+    ForEachPathString(runs, [&found](std::string_view text) {
+      EXPECT_EQ(text.find(kNameRunMark), std::string_view::npos) << text;
+      return true;
+    });
+    return found;
+  };
+  const struct {
+    std::string Data;
+    TTexts Found;
+  } cases[] = {
+      // An index: folders, then file names; a script naming a texture without its extension.
+      {std::string("music\\town\\\0theme.ogg\0", 22), {"music\\town\\"}},
+      {"texture \"walls/brick01\" x", {"walls/brick01"}},
+      // Cut at what stands in no name; with an extension it is a string, not a name run;
+      // a lone separator or digits alone are neither.
+      {"a (sound\\fx\\) b", {"sound\\fx\\"}},
+      {"sound\\fx\\door.wav", {}},
+      {"x / y 12/34 \\", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nameRuns(c.Data), c.Found) << c.Data;
+}
+
 TEST(ScanPathStrings, FindsUtf16AtEitherAlignmentAfterTheSingleByteRuns) {
   std::string data =
       std::string("\x05") + Utf16("sound\\fx\\door.wav") + "\x05" + Utf16("menu.dds");
