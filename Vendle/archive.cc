@@ -3,9 +3,18 @@
 // write. The buffers and the inflater are kept from entry to entry, one set per thread; a
 // buffer larger than kKeptBufferBytes is given back after its entry, so memory stays near
 // the size of the largest entry plus the byte window of the entries in flight.
+//
+// The main thread names every entry and prepares its output in directory order: it makes
+// the folders, resolves the path once and takes the output's identity (PrepareOutput), and
+// cuts the entries into waves of outputs that touch no file or folder of each other
+// (write_plan.h). Workers then read, inflate and write the entries of a wave side by side,
+// each opening its ready path with one open, and the pool starts a wave once the waves
+// before it are written; the lines are printed in directory order. The sequential run
+// handles each entry the same way, one after the other.
 #include "archive.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -15,10 +24,9 @@
 #include "inflate_entry.h"
 #include "little_endian.h"
 #include "ordered_pool.h"
-#include "output_file.h"
 #include "output_name.h"
-#include "outputs_in_flight.h"
 #include "path_strings.h"
+#include "write_plan.h"
 
 static const uint64_t kHeaderSize = 8;
 static const uint64_t kDirEntrySize = 16;
@@ -75,33 +83,41 @@ static bool ReadStored(const TFile& archive, uint64_t archiveSize, const TDirEnt
          ReadBytesAt(archive, entry.Offset, stored.Data.get(), stored.Size);
 }
 
-// Where the name EntryName gives `entry` comes from: the name file, or the found name of
-// the archive.
-static TNameOrigin NameOrigin(const TRunState& run, const TDirEntry& entry) {
-  return run.NamesLoaded && !LookupName(run.Names, entry.NameHash).empty() ? noLookedUp : noFound;
-}
+// One entry as the main thread hands it to the work: its listing line and where it goes.
+struct TEntryJob {
+  TDirEntry Entry;
+  std::string Listing;   // its line "  HASH name"
+  bool Unsafe = false;   // its name would leave the current directory
+  bool NoMemory = false;  // its output could not be prepared for want of memory
+  TPreparedOutput Output;  // not Ready in list mode, or when it cannot be opened
+};
 
 // Reads, inflates and writes one entry (in list mode reads and inflates only), appending
 // its messages to `lines`. With `pathRuns`, also finds the runs that may hold path-like
-// strings in the bytes that are (or would be) written (FindPathRuns). Runs on the
-// main thread or on a worker: of the run it touches only what stays unchanged while entries
-// are handled, and the attempted directories, which have a lock of their own.
-static void ExtractEntry(TRunState& run, TEntryWorker& worker, const TFile& archive,
-                         uint64_t archiveSize, const TDirEntry& entry, const std::string& name,
-                         std::string* pathRuns, std::vector<std::string>& lines) {
-  std::string path;
-  if (!MakeOutputPath(name, NameOrigin(run, entry), path)) {
+// strings in the bytes that are (or would be) written (FindPathRuns). An entry that memory
+// cannot hold is a read error and writes nothing. Runs on the main thread or on a worker:
+// of the run it touches only what stays unchanged while entries are handled.
+static void ExtractEntry(const TRunState& run, TEntryWorker& worker, const TFile& archive,
+                         uint64_t archiveSize, const TEntryJob& job, std::string* pathRuns,
+                         std::vector<std::string>& lines) {
+  if (job.Unsafe) {
     lines.push_back("    unsafe output name");
     return;
   }
+  const TDirEntry& entry = job.Entry;
   TBuffer& stored = worker.Stored;
-  if (!ReadStored(archive, archiveSize, entry, stored)) {
+  if (job.NoMemory || !ReadStored(archive, archiveSize, entry, stored)) {
     lines.push_back("    read error");
     return;
   }
   const TBuffer* content = &stored;
   if (entry.PackedSize != 0) {
-    if (InflateEntry(worker.Inflater, stored, entry.Size, worker.Inflated))
+    TInflateResult inflated = InflateEntry(worker.Inflater, stored, entry.Size, worker.Inflated);
+    if (inflated == irNoMemory) {
+      lines.push_back("    read error");
+      return;
+    }
+    if (inflated == irInflated)
       content = &worker.Inflated;
     else
       lines.push_back("    decompression error");  // the stored bytes are written instead
@@ -109,7 +125,7 @@ static void ExtractEntry(TRunState& run, TEntryWorker& worker, const TFile& arch
   if (pathRuns != nullptr) *pathRuns = FindPathRuns(content->Data.get(), content->Size);
   if (run.Params.ListOnly) return;
   TFile output;
-  if (!CreateOutputFile(path, output, run.Protected, run.AttemptedDirectories)) {
+  if (!OpenPreparedOutput(job.Output, output, &run.Protected)) {
     lines.push_back("    error opening output file");
     return;
   }
@@ -117,31 +133,69 @@ static void ExtractEntry(TRunState& run, TEntryWorker& worker, const TFile& arch
     lines.push_back("    write error");
 }
 
-// The name `entry` is written under, in the system's form: looked up or generated; false
-// when the entry is skipped. `keyName` is that name before it was put in the system's form,
-// for the pool's key, folded the way the system folds names. Notes for the generator, in
-// directory order, the named entries and the unnamed ones.
-static bool EntryName(TRunState& run, const TDirEntry& entry, const std::string& archiveName,
-                      std::vector<uint32_t>& unnamed, std::string& name, std::string& keyName) {
+// One entry as both paths handle it: its listing line, its work, and the worker's buffers
+// trimmed for the next one. Memory that runs out on the way makes the entry a read error,
+// after its listing line, with whatever it said before dropped.
+static void HandleEntry(const TRunState& run, TEntryWorker& worker, const TFile& archive,
+                        uint64_t archiveSize, TEntryJob& job, std::string* pathRuns,
+                        std::vector<std::string>& lines) {
+  lines.push_back(std::move(job.Listing));
+  size_t listed = lines.size();
+  try {
+    ExtractEntry(run, worker, archive, archiveSize, job, pathRuns, lines);
+  } catch (const std::bad_alloc&) {
+    lines.resize(listed);
+    if (pathRuns != nullptr) *pathRuns = std::string();
+    lines.push_back("    read error");  // short enough to need no memory of its own
+  }
+  TrimBuffer(worker.Stored, kKeptBufferBytes);
+  TrimBuffer(worker.Inflated, kKeptBufferBytes);
+}
+
+// Names `entry` and fills `job` with its listing and output path; false when the entry is
+// skipped. The name is looked up or generated; notes for the generator, in directory
+// order, the named entries and the unnamed ones.
+static bool NameEntry(TRunState& run, const TDirEntry& entry, const std::string& archiveName,
+                      std::vector<uint32_t>& unnamed, TEntryJob& job, std::string& path) {
   const bool generate = run.Params.GenNames;
+  std::string name;
   if (run.NamesLoaded) name = LookupName(run.Names, entry.NameHash);
+  TNameOrigin origin = noLookedUp;
   if (!name.empty()) {
     if (generate) NoteNamedEntry(run.Generator, name);  // hashed as the table holds it
-    keyName = name;
     name = SystemTextOfAnsi(name);
-    return true;
+  } else {
+    if (generate) unnamed.push_back(entry.NameHash);
+    if (run.Params.SkipUnknown) return false;
+    // The found name is the system's own already.
+    name = Format("%s_%.8X.dat", archiveName.c_str(), entry.NameHash);
+    origin = noFound;
   }
-  if (generate) unnamed.push_back(entry.NameHash);
-  if (run.Params.SkipUnknown) return false;
-  // The found name is system text already; the key folds it in the code page, as it folds
-  // the looked-up names.
-  name = Format("%s_%.8X.dat", archiveName.c_str(), entry.NameHash);
-  keyName = AnsiOfSystemText(name);
+  job.Entry = entry;
+  job.Listing = Format("  %.8X ", entry.NameHash) + name;
+  job.Unsafe = !MakeOutputPath(name, origin, path);
   return true;
 }
 
-static std::string ListingLine(const TDirEntry& entry, const std::string& name) {
-  return Format("  %.8X ", entry.NameHash) + name;
+// Whether the entry reaches its output: not in list mode, not for an unsafe name, not when
+// its stored bytes lie outside the archive. Only such an entry's folders are made, as the
+// sequential run makes them when it opens the output.
+static bool WillOpenOutput(const TRunState& run, const TEntryJob& job, uint64_t archiveSize) {
+  return !run.Params.ListOnly && !job.Unsafe &&
+         (StoredLength(job.Entry) == 0 || StoredInsideArchive(job.Entry, archiveSize));
+}
+
+// PrepareOutput for the entry's `path`, with a memory failure kept as the entry's.
+static TPrepareResult Prepare(const std::string& path,
+                              const std::function<bool(const TOutputIdentity&)>& unwritten,
+                              TEntryJob& job) {
+  try {
+    return PrepareOutput(path, unwritten, job.Output);
+  } catch (const std::bad_alloc&) {
+    job.Output = TPreparedOutput();
+    job.NoMemory = true;
+    return prFailed;
+  }
 }
 
 // The room an entry's buffers take while it is handled: its stored bytes, when the archive
@@ -152,17 +206,6 @@ static uint64_t EntryBytes(const TDirEntry& entry, uint64_t archiveSize) {
   return StoredLength(entry) + (inflates ? entry.Size : 0);
 }
 
-// One entry as both paths handle it: its listing line, its work, and the worker's buffers
-// trimmed for the next one.
-static void HandleEntry(TRunState& run, TEntryWorker& worker, const TFile& archive,
-                        uint64_t archiveSize, const TDirEntry& entry, const std::string& name,
-                        std::string* pathRuns, std::vector<std::string>& lines) {
-  lines.push_back(ListingLine(entry, name));
-  ExtractEntry(run, worker, archive, archiveSize, entry, name, pathRuns, lines);
-  TrimBuffer(worker.Stored, kKeptBufferBytes);
-  TrimBuffer(worker.Inflated, kKeptBufferBytes);
-}
-
 static void ExtractInOrder(TRunState& run, const TFile& archive, uint64_t archiveSize,
                            const TDirEntries& entries, const std::string& archiveName,
                            std::vector<uint32_t>& unnamed) {
@@ -170,15 +213,16 @@ static void ExtractInOrder(TRunState& run, const TFile& archive, uint64_t archiv
   const bool generate = run.Params.GenNames;
   TEntryWorker worker;
   std::vector<std::string> lines;
+  std::string path;
   for (const TDirEntry& entry : entries) {
-    std::string name, keyName;
-    if (!EntryName(run, entry, archiveName, unnamed, name, keyName)) continue;
+    TEntryJob job;
+    if (!NameEntry(run, entry, archiveName, unnamed, job, path)) continue;
+    if (WillOpenOutput(run, job, archiveSize)) Prepare(path, nullptr, job);
     lines.clear();
     // Once no string finds room, there is nothing left to look for.
     const bool scan = generate && !run.Generator.StringsFull;
     std::string pathRuns;
-    HandleEntry(run, worker, archive, archiveSize, entry, name, scan ? &pathRuns : nullptr,
-                lines);
+    HandleEntry(run, worker, archive, archiveSize, job, scan ? &pathRuns : nullptr, lines);
     for (const std::string& line : lines) WriteLine(line);
     if (scan) KeepPathRuns(run.Generator, pathRuns, &entry.NameHash);
   }
@@ -187,9 +231,7 @@ static void ExtractInOrder(TRunState& run, const TFile& archive, uint64_t archiv
 // Consecutive entries handed to one worker as one job: small entries are many, and each
 // job costs the pool a little.
 struct TEntryBatch {
-  std::vector<TDirEntry> Entries;
-  std::vector<std::string> Names;
-  std::vector<std::string> Keys;
+  std::vector<TEntryJob> Jobs;
   uint64_t Bytes = 0;
 };
 
@@ -199,9 +241,8 @@ struct TEntryBatch {
 // is done, but for what its runs hold, which stays counted until they are kept.
 static void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWorker>& workers,
                         const TFile& archive, uint64_t archiveSize, TEntryBatch& batch) {
-  if (batch.Entries.empty()) return;
+  if (batch.Jobs.empty()) return;
   AdmitPoolBytes(pool, batch.Bytes);
-  std::vector<std::string> keys = std::move(batch.Keys);
   struct TBatchRuns {
     std::vector<std::string> Runs;  // one per entry
     std::vector<uint32_t> Hashes;   // of those entries
@@ -212,8 +253,8 @@ static void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWo
   // Once no string finds room, there is nothing left to look for.
   if (run.Params.GenNames && !run.Generator.StringsFull) {
     found = std::make_shared<TBatchRuns>();
-    found->Runs.resize(batch.Entries.size());
-    for (const TDirEntry& entry : batch.Entries) found->Hashes.push_back(entry.NameHash);
+    found->Runs.resize(batch.Jobs.size());
+    for (const TEntryJob& job : batch.Jobs) found->Hashes.push_back(job.Entry.NameHash);
     keep = [&run, &pool, found] {
       for (size_t i = 0; i < found->Runs.size(); ++i)
         KeepPathRuns(run.Generator, found->Runs[i], &found->Hashes[i]);
@@ -221,15 +262,17 @@ static void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWo
     };
   }
   SubmitJob(
-      pool, std::move(keys),
+      pool, std::vector<std::string>(),
       [&run, &pool, &workers, &archive, archiveSize, found, batch = std::move(batch)](
-          unsigned w, std::vector<std::string>& lines) {
+          unsigned w, std::vector<std::string>& lines) mutable {
         TEntryWorker& worker = workers[w];
+        // Room for every line the entries can print, so that a message still finds room
+        // when memory has run out.
+        lines.reserve(3 * batch.Jobs.size());
         uint64_t runBytes = 0;
-        for (size_t i = 0; i < batch.Entries.size(); ++i) {
+        for (size_t i = 0; i < batch.Jobs.size(); ++i) {
           std::string* runs = found ? &found->Runs[i] : nullptr;
-          HandleEntry(run, worker, archive, archiveSize, batch.Entries[i], batch.Names[i], runs,
-                      lines);
+          HandleEntry(run, worker, archive, archiveSize, batch.Jobs[i], runs, lines);
           if (runs) runBytes += runs->capacity();
         }
         if (found) found->HeldBytes = std::min(runBytes, batch.Bytes);
@@ -240,46 +283,44 @@ static void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWo
 }
 
 // The entries handed to the run's worker threads, their lines printed in directory order.
-// Entries of one output are written in directory order, so the later one wins; an entry
-// whose output needs the earlier ones written first waits for all of them, and one whose
-// output another name may reach (a link) is written alone, as keys cannot tell its writes
-// from those of the other name. Entry buffers of at most kEntryByteWindow bytes are in
-// flight, or one batch's alone when it is larger. False when no worker could be started.
+// The outputs are prepared here, in directory order, and the entries cut into waves by the
+// plan, so that of two entries of one file the later one is written last. A folder that
+// would be made where an entry not yet written puts a file waits until every entry before
+// it is written, as that entry's outcome decides whether the folder can be made. Entry
+// buffers of at most kEntryByteWindow bytes are in flight, or one batch's alone when it is
+// larger. False when no worker could be started.
 static bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t archiveSize,
                              const TDirEntries& entries, const std::string& archiveName,
                              std::vector<uint32_t>& unnamed) {
   std::vector<TEntryWorker> workers(run.Threads);
   TOrderedPool pool;
   if (StartPool(pool, run.Threads, kEntryByteWindow, WriteLine) == 0) return false;
-  TOutputsInFlight inFlight;
+  TWritePlan plan;
+  auto unwritten = [&plan](const TOutputIdentity& folder) {
+    return IsUnwrittenFile(plan, folder);
+  };
   TEntryBatch batch;
+  std::string path;
   for (const TDirEntry& entry : entries) {
-    std::string name, keyName, path, systemPath;
-    if (!EntryName(run, entry, archiveName, unnamed, name, keyName)) continue;
-    bool alone = false;
-    TNameOrigin origin = NameOrigin(run, entry);
-    // An entry whose name is refused writes nothing and needs no key; the key is made of
-    // the same path in the code page.
-    if (!run.Params.ListOnly && MakeOutputPath(name, origin, systemPath)) {
-      (void)MakeOutputPath(keyName, origin, path);
-      alone = OutputMayAlias(systemPath);
-      if (alone || !AddOutputInFlight(inFlight, path)) {
+    TEntryJob job;
+    if (!NameEntry(run, entry, archiveName, unnamed, job, path)) continue;
+    if (WillOpenOutput(run, job, archiveSize)) {
+      TPrepareResult prepared = Prepare(path, unwritten, job);
+      if (prepared == prWait) {
         SubmitBatch(run, pool, workers, archive, archiveSize, batch);
         DrainPool(pool);
-        inFlight = {};
-        if (!alone) AddOutputInFlight(inFlight, path);
+        ForgetWrittenOutputs(plan);
+        prepared = Prepare(path, nullptr, job);
       }
-      batch.Keys.push_back(OutputKey(path));
+      if (prepared == prReady && PlanOutput(plan, {job.Output.Identity, job.Output.Folders})) {
+        SubmitBatch(run, pool, workers, archive, archiveSize, batch);
+        StartWave(pool);
+      }
     }
-    batch.Entries.push_back(entry);
-    batch.Names.push_back(name);
     batch.Bytes += EntryBytes(entry, archiveSize);
-    if (alone) {
+    batch.Jobs.push_back(std::move(job));
+    if (batch.Bytes >= kBatchBytes || batch.Jobs.size() >= kBatchEntries)
       SubmitBatch(run, pool, workers, archive, archiveSize, batch);
-      DrainPool(pool);
-    } else if (batch.Bytes >= kBatchBytes || batch.Entries.size() >= kBatchEntries) {
-      SubmitBatch(run, pool, workers, archive, archiveSize, batch);
-    }
   }
   SubmitBatch(run, pool, workers, archive, archiveSize, batch);
   DrainPool(pool);

@@ -24,8 +24,14 @@ struct TInflater {
   ~TInflater();
 };
 
+enum TInflateResult {
+  irInflated,
+  irDamaged,   // the stream is not one of exactly `size` bytes
+  irNoMemory,  // the room for the content or the inflater's state could not be had
+};
+
 // Inflates `stored` into `content`, which gets exactly `size` bytes. Fails on any error of
 // the stream, and when it ends before or after `size` bytes; bytes after its end are
 // ignored.
-bool InflateEntry(TInflater& inflater, const TBuffer& stored, uint32_t size,
-                  TBuffer& content);
+TInflateResult InflateEntry(TInflater& inflater, const TBuffer& stored, uint32_t size,
+                            TBuffer& content);

@@ -6,6 +6,8 @@
 // thread, made at its first use.
 #include <libdeflate.h>
 
+#include <new>
+
 #include "inflate_entry.h"
 
 struct TInflater::TState {
@@ -18,13 +20,16 @@ TInflater::~TInflater() {
   if (State) libdeflate_free_decompressor(State->Decompressor);
 }
 
-bool InflateEntry(TInflater& inflater, const TBuffer& stored, uint32_t size,
-                  TBuffer& content) {
-  if (!CanInflateTo(stored.Size, size)) return false;
-  if (!inflater.State) inflater.State = std::make_unique<TInflater::TState>();
+TInflateResult InflateEntry(TInflater& inflater, const TBuffer& stored, uint32_t size,
+                            TBuffer& content) {
+  if (!CanInflateTo(stored.Size, size)) return irDamaged;
+  if (!inflater.State) inflater.State.reset(new (std::nothrow) TInflater::TState);
+  if (!inflater.State) return irNoMemory;
   libdeflate_decompressor*& decompressor = inflater.State->Decompressor;
   if (!decompressor) decompressor = libdeflate_alloc_decompressor();
-  if (!decompressor || !AllocateBuffer(content, size)) return false;
+  if (!decompressor || !AllocateBuffer(content, size)) return irNoMemory;
   return libdeflate_zlib_decompress(decompressor, stored.Data.get(), stored.Size,
-                                    content.Data.get(), size, nullptr) == LIBDEFLATE_SUCCESS;
+                                    content.Data.get(), size, nullptr) == LIBDEFLATE_SUCCESS
+             ? irInflated
+             : irDamaged;
 }

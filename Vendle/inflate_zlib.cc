@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <new>
 
 #include "adler32.h"
 #include "inflate_entry.h"
@@ -38,9 +39,10 @@ static uint32_t LoadBigEndianU32(const unsigned char* bytes) {
          uint32_t{bytes[3]};
 }
 
-// The thread's raw inflater, ready for a new stream.
+// The thread's raw inflater, ready for a new stream; null when memory cannot hold it.
 static z_stream* FreshStream(TInflater& inflater) {
-  if (!inflater.State) inflater.State = std::make_unique<TInflater::TState>();
+  if (!inflater.State) inflater.State.reset(new (std::nothrow) TInflater::TState);
+  if (!inflater.State) return nullptr;
   TInflater::TState& state = *inflater.State;
   if (state.Ready) return inflateReset(&state.Stream) == Z_OK ? &state.Stream : nullptr;
   if (inflateInit2(&state.Stream, -15) != Z_OK) return nullptr;  // raw deflate, 32 KiB
@@ -48,24 +50,26 @@ static z_stream* FreshStream(TInflater& inflater) {
   return &state.Stream;
 }
 
-bool InflateEntry(TInflater& inflater, const TBuffer& stored, uint32_t size,
-                  TBuffer& content) {
-  if (stored.Size > UINT_MAX || !CanInflateTo(stored.Size, size)) return false;
+TInflateResult InflateEntry(TInflater& inflater, const TBuffer& stored, uint32_t size,
+                            TBuffer& content) {
+  if (stored.Size > UINT_MAX || !CanInflateTo(stored.Size, size)) return irDamaged;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(stored.Data.get());
-  if (stored.Size < 2 || !IsZlibHeader(bytes)) return false;
-  if (!AllocateBuffer(content, size)) return false;
+  if (stored.Size < 2 || !IsZlibHeader(bytes)) return irDamaged;
+  if (!AllocateBuffer(content, size)) return irNoMemory;
   z_stream* stream = FreshStream(inflater);
-  if (!stream) return false;
+  if (!stream) return irNoMemory;
   stream->next_in = const_cast<Bytef*>(bytes + 2);
   stream->avail_in = static_cast<uInt>(stored.Size - 2);
   stream->next_out = reinterpret_cast<Bytef*>(content.Data.get());
   stream->avail_out = size;
 
   int status = inflate(stream, Z_FINISH);
+  if (status == Z_MEM_ERROR) return irNoMemory;
   // The end of the stream, reached exactly when the buffer is full: not one byte short.
   bool exact = status == Z_STREAM_END && stream->avail_out == 0;
   // The check value follows the deflate data; bytes after it are ignored.
-  return exact && stream->avail_in >= 4 &&
-         LoadBigEndianU32(stream->next_in) ==
-             Adler32(1, reinterpret_cast<const unsigned char*>(content.Data.get()), size);
+  bool checked = exact && stream->avail_in >= 4 &&
+                 LoadBigEndianU32(stream->next_in) ==
+                     Adler32(1, reinterpret_cast<const unsigned char*>(content.Data.get()), size);
+  return checked ? irInflated : irDamaged;
 }

@@ -1,7 +1,7 @@
 // The file is read once to tell its text encoding, then twice more: the first pass counts
-// the lines and their bytes so that the index and the text are sized once, the second
-// hashes and stores them. The lines share one text block and the index is one array, which
-// keeps a million-line name file small and quick to load.
+// the bytes of the lines so that the text is sized once, the second hashes and stores them,
+// the index doubling as the distinct hashes fill it. The lines share one text block and the
+// index is one array, which keeps a million-line name file small and quick to load.
 #include "name_table.h"
 
 #include <bit>
@@ -54,10 +54,12 @@ static bool ReadNameTable(TFile& file, TNameTable& table) {
   if (!DetectNameFileFormat(file, format)) return false;
   TNameFileReader reader;
   std::string line;
-  size_t lineCount = 0, textSize = 0;
+  size_t textSize = 0;
   StartNameFileReader(reader, file, format);
-  while (ReadNameLine(reader, line)) ++lineCount, textSize += line.size();
-  ReserveSlots(table, lineCount);
+  while (ReadNameLine(reader, line)) textSize += line.size();
+  // The index grows with the distinct hashes as they come, so that a file of many lines
+  // sharing a few hashes (empty lines, repeats) costs what those few take.
+  ReserveSlots(table, 0);
   table.Text.reserve(textSize);
 
   if (!SeekTo(file, 0)) return false;

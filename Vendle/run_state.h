@@ -1,11 +1,10 @@
 // What one run of Vendle shares between its sequence and the archive handler: the parsed
-// options, the name table, the generated-names file and the generator that fills it, the
-// files no output may overwrite and the directories made so far.
+// options, the name table, the generated-names file and the generator that fills it, and
+// the files no output may overwrite.
 #pragma once
 
 #include "name_generator.h"
 #include "name_table.h"
-#include "output_file.h"
 #include "params.h"
 #include "platform.h"
 
@@ -16,6 +15,5 @@ struct TRunState {
   TFile GenNameFile;         // open when Params.GenNames is set
   TProtectedFiles Protected;  // the name file, the archives and the generated-names file
   TNameGenerator Generator;  // used when Params.GenNames is set
-  TAttemptedDirectories AttemptedDirectories;
   unsigned Threads = 1;  // worker threads for an archive's entries; 1 handles them in order
 };

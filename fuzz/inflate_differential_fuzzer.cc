@@ -65,7 +65,7 @@ void Compare(TInflater& inflater, const std::string& stored, uint32_t size) {
   TBuffer buffer, inflated;
   if (!AllocateBuffer(buffer, stored.size())) abort();
   if (!stored.empty()) memcpy(buffer.Data.get(), stored.data(), stored.size());
-  bool ok = InflateEntry(inflater, buffer, size, inflated);
+  bool ok = InflateEntry(inflater, buffer, size, inflated) == irInflated;
   if (ok && !expectedOk && ZlibRejectsDeflateData(stored)) return;  // the library's own
   if (ok != expectedOk) {
     fprintf(stderr, "InflateEntry %s where zlib %s (Size %u, %zu stored bytes)\n",

@@ -18,6 +18,14 @@ using TLines = std::vector<std::string>;
 
 namespace {
 
+// `value` as seven hexadecimal digits and a line end.
+std::string Format7Hex(uint32_t value) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string line(8, '\n');
+  for (int i = 6; i >= 0; --i, value >>= 4) line[static_cast<size_t>(i)] = kDigits[value & 15];
+  return line;
+}
+
 constexpr uint32_t kHash = 0x0A1B2C3D;
 const std::string kListed = "  0A1B2C3D H.PAK_0A1B2C3D.dat";
 
@@ -157,12 +165,31 @@ TEST(VendleFaults, StopsWhenTheNameTableDoesNotFitInMemory) {
   if (kToolsUnderSanitizer) GTEST_SKIP() << "needs a tool without a sanitizer; scripts/test-release.sh runs it";
   TTempDir dir;
   ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", BuildPak({PakEntry("a.txt", "a", false)})));
-  // 40 Mi empty lines: room for as many entries is reserved before any is stored, more
-  // than the 256 MiB the tool may have.
-  ASSERT_TRUE(WriteFileBytes(dir / "names.txt", std::string(40 << 20, '\n')));
-  EXPECT_EQ(RunVendle(dir.Path, {"A.PAK", "/names=names.txt"}, "ulimit -v 262144;"),
+  // 4 Mi distinct lines: their index alone takes more than the 128 MiB the tool may have.
+  std::string names;
+  for (uint32_t i = 0; i < (4u << 20); ++i) names += Format7Hex(i);
+  ASSERT_TRUE(WriteFileBytes(dir / "names.txt", names));
+  EXPECT_EQ(RunVendle(dir.Path, {"A.PAK", "/names=names.txt"}, "ulimit -v 131072;"),
             TLines{"error: cannot read name file"});
   EXPECT_FALSE(fs::exists(dir / "a.txt"));
+}
+
+// The name table is sized by the distinct names it holds, not by the lines: 8 Mi empty
+// lines and a name cost what two names cost.
+TEST(VendleFaults, SizesTheNameTableByItsDistinctNames) {
+  if (kUnderWindows) GTEST_SKIP() << "needs ulimit and /usr/bin/time";
+  if (!CanMeasurePeakMemory()) GTEST_SKIP() << "/usr/bin/time is not installed; ./test installs it";
+  TTempDir dir;
+  ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", BuildPak({PakEntry("a.txt", "a", false)})));
+  ASSERT_TRUE(WriteFileBytes(dir / "few.txt", "a.txt\n"));
+  ASSERT_TRUE(WriteFileBytes(dir / "names.txt", std::string(8 << 20, '\n') + "a.txt\n"));
+  TLimitedRun few = RunLimited(VENDLE_UNDER_TEST, {"A.PAK", "/names=few.txt"}, dir.Path);
+  TLimitedRun many = RunLimited(VENDLE_UNDER_TEST, {"A.PAK", "/names=names.txt"}, dir.Path);
+  const TLines expected = {"A.PAK", "  " + HexOf(PakNameHash("a.txt")) + " a.txt"};
+  EXPECT_EQ(few.Lines, expected);
+  EXPECT_EQ(many.Lines, expected);
+  ASSERT_GT(few.PeakKiB, 0);
+  EXPECT_LE(many.PeakKiB, few.PeakKiB + 8192);
 }
 
 // Different names that end up as one output path: written in directory order, each over

@@ -94,6 +94,36 @@ TEST_F(VendleOutput, KeepsEveryOutputBelowTheCurrentDirectory) {
 // One tree on every system: trailing dots and spaces go from each component of a name, as
 // Windows drops them, so "readme.txt." and "readme.txt" are one file and the later entry
 // wins; a component that is then empty, or that no Windows name can hold, is refused.
+TEST_F(VendleOutput, SpellingsWithDotOrEmptyComponentsReachTheEarlierSpelling) {
+  Write({"A", "./a", "d/B", "d//b", "Sound/b.wav", "./sound/c.wav", "./Sound//./d.wav"});
+  Run();
+  EXPECT_EQ(TreeOf(Dir), (TLines{"A", "OUT.PAK", "Sound/", "Sound/b.wav", "Sound/c.wav",
+                                 "Sound/d.wav", "d/", "d/B", "names.txt"}));
+  EXPECT_EQ(ReadFileBytes(Dir / "A"), "./a content");
+  EXPECT_EQ(ReadFileBytes(Dir / "d/B"), "d//b content");
+}
+
+// A link as the last component is never followed, whether it leads out of the folder,
+// to a file inside it or nowhere; a folder the user linked elsewhere still takes outputs.
+TEST_F(VendleOutput, RefusesALinkAsTheOutputAndLeavesIt) {
+  if (kUnderWindows) GTEST_SKIP() << "POSIX links, which wine need not show the Windows build as links";
+  fs::create_directories(Dir / "out");
+  fs::create_directories(Dir / "outside");
+  fs::create_directories(Dir / "elsewhere");
+  ASSERT_TRUE(WriteFileBytes(Dir / "outside/kept", "kept"));
+  fs::create_symlink("../outside/f", Dir / "out/dangling.txt");
+  fs::create_symlink("../outside/kept", Dir / "out/kept.txt");
+  fs::create_directory_symlink("../elsewhere", Dir / "out/linked");
+  Write({"out/dangling.txt", "out/kept.txt", "out/linked/in.txt", "out/after.txt"});
+  EXPECT_EQ(Run(), (TLines{"OUT.PAK", Listed(0), "    error opening output file", Listed(1),
+                           "    error opening output file", Listed(2), Listed(3)}));
+  EXPECT_FALSE(fs::exists(Dir / "outside/f"));
+  EXPECT_EQ(ReadFileBytes(Dir / "outside/kept"), "kept");
+  EXPECT_TRUE(fs::is_symlink(Dir / "out/dangling.txt") && fs::is_symlink(Dir / "out/kept.txt"));
+  EXPECT_EQ(ReadFileBytes(Dir / "elsewhere/in.txt"), "out/linked/in.txt content");
+  EXPECT_EQ(ReadFileBytes(Dir / "out/after.txt"), "out/after.txt content");
+}
+
 TEST_F(VendleOutput, NamesWindowsCannotHoldAsWrittenAreTrimmedOrRefused) {
   Write({"readme.txt.", "notes ", "Dir. /f.txt ", "x/ /y", "a?b.txt", "c<d>.txt", "e|f.txt",
          "g\"h.txt", "k*.txt", "tab\tname.txt", "more/...", "readme.txt"});

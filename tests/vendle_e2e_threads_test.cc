@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,6 +18,8 @@
 #include "temp_dir.h"
 #include "under_test.h"
 #include "vendle_e2e_support.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -76,20 +79,31 @@ std::vector<TPakEntry> OrderDependentEntries(std::string& names) {
   return entries;
 }
 
-// Runs Vendle on 2, 8 and 16 threads, each in a fresh directory that `prepare` fills, and
-// expects the lines and the tree of the sequential run.
-void ExpectWorkersMatchTheSequentialRun(const std::function<bool(const TTempDir&)>& prepare,
-                                        const std::vector<std::string>& args,
-                                        const TTempDir& sequentialDir,
-                                        const std::vector<std::string>& sequential) {
-  for (const char* threads : {"2", "8", "16"}) {
-    TTempDir dir;
-    ASSERT_TRUE(prepare(dir));
-    EXPECT_EQ(RunVendle(dir.Path, args, std::string("VENDLE_THREADS=") + threads), sequential)
-        << threads << " threads";
-    EXPECT_EQ(DifferingPaths(dir, sequentialDir), std::vector<std::string>{})
-        << threads << " threads";
+// Runs Vendle on 2, 8 and 16 threads, `rounds` times each, each in a fresh directory that
+// `prepare` fills (and `finish`, when given, undoes before it goes), and expects the lines
+// and the tree of the sequential run.
+void ExpectWorkersMatchTheSequentialRun(
+    const std::function<bool(const TTempDir&)>& prepare, const std::vector<std::string>& args,
+    const TTempDir& sequentialDir, const std::vector<std::string>& sequential, int rounds = 1,
+    const std::function<void(const TTempDir&)>& finish = nullptr) {
+  for (int round = 0; round < rounds; ++round) {
+    for (const char* threads : {"2", "8", "16"}) {
+      TTempDir dir;
+      ASSERT_TRUE(prepare(dir));
+      EXPECT_EQ(RunVendle(dir.Path, args, std::string("VENDLE_THREADS=") + threads), sequential)
+          << threads << " threads, round " << round;
+      EXPECT_EQ(DifferingPaths(dir, sequentialDir), std::vector<std::string>{})
+          << threads << " threads, round " << round;
+      if (finish) finish(dir);
+    }
   }
+}
+
+// Content that takes a worker far longer than a small entry after it.
+std::string Large(const std::string& what) {
+  std::string text;
+  while (text.size() < 3000000) text += what + " " + std::to_string(text.size()) + "\n";
+  return text;
 }
 
 }  // namespace
@@ -174,4 +188,100 @@ TEST(VendleThreads, EntriesOfNamesThatReachOneFileAreWrittenInDirectoryOrder) {
   EXPECT_EQ(written["h2"], entries[47].Content);
 
   ExpectWorkersMatchTheSequentialRun(prepare, args, sequentialDir, sequential);
+}
+
+TEST(VendleThreads, ANamedAndAGeneratedNameOfOneFileAreWrittenInDirectoryOrder) {
+  // The archive's found name is not ASCII: the name-file line "É.PAK_0000ABCD.dat"
+  // (Windows-1252) and the generated name "é.pak_0000ABCD.dat" name one file where names
+  // match regardless of case, and the later entry must win.
+  const std::string archiveName = "\xC3\xA9.pak";
+  const std::string line = "\xC9.PAK_0000ABCD.dat";
+  TPakEntry named = PakEntry(line, Large("named, first"), true);
+  TPakEntry generated = PakEntry("", "generated, second", false);
+  generated.NameHash = 0x0000ABCD;
+  std::string archive = BuildPak({named, generated});
+  std::vector<std::string> args = {archiveName, "/names=names.txt"};
+  auto prepare = [&](const TTempDir& dir) {
+    return WriteFileBytes(dir / archiveName, archive) && WriteFileBytes(dir / "names.txt", line);
+  };
+  TTempDir sequentialDir;
+  ASSERT_TRUE(prepare(sequentialDir));
+  std::vector<std::string> sequential = RunVendle(sequentialDir.Path, args, "VENDLE_THREADS=1");
+  std::map<std::string, std::string> written = ContentsOf(sequentialDir);
+  EXPECT_EQ(written["\xC3\x89.PAK_0000ABCD.dat"], "generated, second");
+  ExpectWorkersMatchTheSequentialRun(prepare, args, sequentialDir, sequential, 20);
+}
+
+TEST(VendleThreads, EntriesInTwoFoldersJoinedByABindMountAreWrittenInDirectoryOrder) {
+  if (kUnderWindows) GTEST_SKIP() << "a POSIX bind mount";
+  std::string archive = BuildPak(
+      {PakEntry("a/x.bin", Large("through a, first"), true), PakEntry("b/x.bin", "through b", false)});
+  std::vector<std::string> args = {"DATA.PAK", "/names=names.txt"};
+  auto prepare = [&](const TTempDir& dir) {
+    std::error_code error;
+    fs::create_directory(dir / "a", error);
+    fs::create_directory(dir / "b", error);
+    return WriteFileBytes(dir / "DATA.PAK", archive) &&
+           WriteFileBytes(dir / "names.txt", "a/x.bin\nb/x.bin\n") &&
+           std::system(("mount --bind '" + dir / "a" + "' '" + dir / "b" + "' 2>/dev/null").c_str()) == 0;
+  };
+  auto finish = [](const TTempDir& dir) { (void)std::system(("umount '" + dir / "b" + "'").c_str()); };
+  TTempDir sequentialDir;
+  if (!prepare(sequentialDir)) GTEST_SKIP() << "this test may not mount";
+  std::vector<std::string> sequential = RunVendle(sequentialDir.Path, args, "VENDLE_THREADS=1");
+  EXPECT_EQ(ContentsOf(sequentialDir)["a/x.bin"], "through b");
+  ExpectWorkersMatchTheSequentialRun(prepare, args, sequentialDir, sequential, 20, finish);
+  finish(sequentialDir);
+}
+
+TEST(VendleThreads, ANameOfThousandsOfComponentsGivesTheSequentialOutcome) {
+  // Deeper than any path the system takes, below "d", which is a file: the run must not
+  // overflow its stack on the way to finding that the folder cannot be made.
+  std::string deep;
+  for (int i = 0; i < 40000; ++i) deep += "d/";
+  std::string names = deep + "f\n";
+  std::vector<TPakEntry> entries = {PakEntry(deep + "f", "too deep", false)};
+  for (int i = 0; i < 20; ++i) {
+    std::string name = "x/" + std::to_string(i) + ".txt";
+    entries.push_back(PakEntry(name, "entry " + std::to_string(i), i % 2 == 0));
+    names += name + "\n";
+  }
+  std::string archive = BuildPak(entries);
+  std::vector<std::string> args = {"DATA.PAK", "/names=names.txt"};
+  auto prepare = [&](const TTempDir& dir) {
+    return WriteFileBytes(dir / "DATA.PAK", archive) && WriteFileBytes(dir / "names.txt", names) &&
+           WriteFileBytes(dir / "d", "a file");
+  };
+  TTempDir sequentialDir;
+  ASSERT_TRUE(prepare(sequentialDir));
+  std::vector<std::string> sequential = RunVendle(sequentialDir.Path, args, "VENDLE_THREADS=1");
+  ASSERT_GE(sequential.size(), 3u);
+  EXPECT_EQ(sequential[2], "    error opening output file");
+  ExpectWorkersMatchTheSequentialRun(prepare, args, sequentialDir, sequential, 3);
+}
+
+TEST(VendleThreads, EntriesBelowASymlinkedFolderGiveTheSequentialOutcome) {
+  if (kUnderWindows) GTEST_SKIP() << "POSIX links, which wine need not show the Windows build as links";
+  // Many small entries below "data", a link to the folder "real", among them names of one
+  // file through the link and through the folder.
+  std::vector<TPakEntry> entries;
+  std::string names;
+  for (int i = 0; i < 2000; ++i) {
+    std::string name = (i % 100 == 7 ? "real/" : "data/") + std::to_string(i % 1500) + ".txt";
+    entries.push_back(PakEntry(name, "entry " + std::to_string(i) + "\n", i % 3 == 0));
+    names += name + "\n";
+  }
+  std::string archive = BuildPak(entries);
+  std::vector<std::string> args = {"DATA.PAK", "/names=names.txt"};
+  auto prepare = [&](const TTempDir& dir) {
+    std::error_code error;
+    fs::create_directory(dir / "real", error);
+    fs::create_directory_symlink("real", dir / "data", error);
+    return !error && WriteFileBytes(dir / "DATA.PAK", archive) &&
+           WriteFileBytes(dir / "names.txt", names);
+  };
+  TTempDir sequentialDir;
+  ASSERT_TRUE(prepare(sequentialDir));
+  std::vector<std::string> sequential = RunVendle(sequentialDir.Path, args, "VENDLE_THREADS=1");
+  ExpectWorkersMatchTheSequentialRun(prepare, args, sequentialDir, sequential, 3);
 }

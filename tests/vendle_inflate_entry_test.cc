@@ -14,6 +14,10 @@ static TBuffer BufferOf(const std::string& bytes) {
   return buffer;
 }
 
+static bool Inflates(TInflater& inflater, const TBuffer& stored, uint32_t size, TBuffer& content) {
+  return InflateEntry(inflater, stored, size, content) == irInflated;
+}
+
 static std::string TextOf(const TBuffer& buffer) {
   return std::string(buffer.Data.get(), buffer.Size);
 }
@@ -29,10 +33,10 @@ TEST(InflateEntry, GivesExactlySizeBytes) {
   std::string content = SampleContent();
   std::string stream = ZlibCompress(content);
   TBuffer inflated;
-  ASSERT_TRUE(InflateEntry(inflater, BufferOf(stream), static_cast<uint32_t>(content.size()), inflated));
+  ASSERT_TRUE(Inflates(inflater, BufferOf(stream), static_cast<uint32_t>(content.size()), inflated));
   EXPECT_EQ(TextOf(inflated), content);
   // Bytes after the end of the stream are ignored.
-  ASSERT_TRUE(InflateEntry(inflater, BufferOf(stream + "trailing"), static_cast<uint32_t>(content.size()),
+  ASSERT_TRUE(Inflates(inflater, BufferOf(stream + "trailing"), static_cast<uint32_t>(content.size()),
                            inflated));
   EXPECT_EQ(TextOf(inflated), content);
 }
@@ -40,7 +44,7 @@ TEST(InflateEntry, GivesExactlySizeBytes) {
 TEST(InflateEntry, InflatesAnEmptyStreamToSizeZero) {
   TInflater inflater;
   TBuffer inflated;
-  ASSERT_TRUE(InflateEntry(inflater, BufferOf(ZlibCompress("")), 0, inflated));
+  ASSERT_TRUE(Inflates(inflater, BufferOf(ZlibCompress("")), 0, inflated));
   EXPECT_EQ(inflated.Size, 0u);
 }
 
@@ -80,7 +84,7 @@ TEST(InflateEntry, FailsForWrongSizesAndDamagedStreams) {
   TInflater inflater;
   for (const auto& c : cases) {
     TBuffer inflated;
-    EXPECT_FALSE(InflateEntry(inflater, BufferOf(c.Stored), c.Size, inflated)) << c.What;
+    EXPECT_FALSE(Inflates(inflater, BufferOf(c.Stored), c.Size, inflated)) << c.What;
   }
 }
 
@@ -91,7 +95,7 @@ TEST(InflateEntry, AcceptsTheBestRealCompressionRatio) {
   ASSERT_GT(zeros.size() / stream.size(), 1000u);
   TInflater inflater;
   TBuffer inflated;
-  ASSERT_TRUE(InflateEntry(inflater, BufferOf(stream), static_cast<uint32_t>(zeros.size()), inflated));
+  ASSERT_TRUE(Inflates(inflater, BufferOf(stream), static_cast<uint32_t>(zeros.size()), inflated));
   EXPECT_EQ(inflated.Size, zeros.size());
 }
 
@@ -115,7 +119,7 @@ TEST(CanInflateTo, RefusesSizesBeyondDeflatesLimit) {
 TEST(InflateEntry, FailsForABombWithoutInflating) {
   TInflater inflater;
   TBuffer inflated;
-  EXPECT_FALSE(InflateEntry(inflater, BufferOf(ZlibCompress("small")), 0xFFFFFFFF, inflated));
+  EXPECT_FALSE(Inflates(inflater, BufferOf(ZlibCompress("small")), 0xFFFFFFFF, inflated));
   EXPECT_EQ(inflated.Data, nullptr);  // no room was made for the claimed size
 }
 
@@ -131,11 +135,11 @@ TEST(InflateEntry, OneInflaterServesEntryAfterEntry) {
   TBuffer inflated;
   uint32_t size = static_cast<uint32_t>(content.size());
   for (int round = 0; round < 2; ++round) {
-    EXPECT_FALSE(InflateEntry(inflater, BufferOf(damaged), size, inflated));
-    EXPECT_FALSE(InflateEntry(inflater, BufferOf(stream.substr(0, 40)), size, inflated));
-    ASSERT_TRUE(InflateEntry(inflater, BufferOf(stream), size, inflated));
+    EXPECT_FALSE(Inflates(inflater, BufferOf(damaged), size, inflated));
+    EXPECT_FALSE(Inflates(inflater, BufferOf(stream.substr(0, 40)), size, inflated));
+    ASSERT_TRUE(Inflates(inflater, BufferOf(stream), size, inflated));
     EXPECT_EQ(TextOf(inflated), content);
-    ASSERT_TRUE(InflateEntry(inflater, BufferOf(other), 13, inflated));
+    ASSERT_TRUE(Inflates(inflater, BufferOf(other), 13, inflated));
     EXPECT_EQ(TextOf(inflated), "other content");
   }
 }

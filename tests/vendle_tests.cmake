@@ -9,7 +9,6 @@ set(VENDLE_UNIT_TESTS
   vendle_name_file_test.cc
   vendle_name_generator_test.cc
   vendle_output_name_test.cc
-  vendle_outputs_in_flight_test.cc
   vendle_params_test.cc
   vendle_path_strings_test.cc
 )
