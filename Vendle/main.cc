@@ -47,7 +47,9 @@ static void RunExtraction(TRunState& run) {
 int main(int argc, char** argv) {
   PrepareProcess();
   TRunState run;
-  run.Threads = ThreadCountFromEnvironment("VENDLE_THREADS");
+  // The main thread holds the archive, the generated-names file and a directory it lists;
+  // each worker one output.
+  run.Threads = ThreadsWithinLimits(ThreadCountFromEnvironment("VENDLE_THREADS"), 3, 1);
   std::vector<std::string> args = ProgramArguments(argc, argv);
   int flags = ParseParams(args, run.Params);
   if (flags & pfInfo) WriteLine(GetOwnVersionText());

@@ -240,3 +240,6 @@ unsigned UsableProcessorCount();
 // How many more files this process may have open at once: its open-file limit less the
 // files open now; UINT64_MAX where the system sets no limit that a run could reach.
 uint64_t OpenFileRoom();
+
+// The address space this process may take in all (its ulimit -v); UINT64_MAX without one.
+uint64_t AddressSpaceLimit();

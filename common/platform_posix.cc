@@ -512,3 +512,9 @@ uint64_t OpenFileRoom() {
     room += fcntl(fd, F_GETFD) < 0 && errno == EBADF;
   return room;
 }
+
+uint64_t AddressSpaceLimit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+  return limit.rlim_cur;
+}

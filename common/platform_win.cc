@@ -671,3 +671,7 @@ unsigned UsableProcessorCount() {
 
 // Handles have no per-process limit that a run comes near.
 uint64_t OpenFileRoom() { return UINT64_MAX; }
+
+// A process takes what address space the system gives it; a job object's limit shows as
+// allocations that fail.
+uint64_t AddressSpaceLimit() { return UINT64_MAX; }

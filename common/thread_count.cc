@@ -1,6 +1,7 @@
 #include "thread_count.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -22,4 +23,14 @@ unsigned ThreadCountFromEnvironment(const char* variable) {
   unsigned cores = UsableProcessorCount();
   if (cores == 0) cores = std::thread::hardware_concurrency();
   return ThreadCount(std::getenv(variable), cores);
+}
+
+unsigned ThreadsWithinLimits(unsigned threads, uint64_t mainFiles, uint64_t workerFiles) {
+  uint64_t fit = threads;
+  uint64_t room = OpenFileRoom();
+  if (workerFiles > 0 && room != UINT64_MAX)
+    fit = std::min(fit, room > mainFiles ? (room - mainFiles) / workerFiles : 0);
+  uint64_t space = AddressSpaceLimit();
+  if (space != UINT64_MAX) fit = std::min(fit, space / 2 / kWorkerAddressSpace);
+  return static_cast<unsigned>(std::clamp<uint64_t>(fit, 1, threads));
 }

@@ -2,6 +2,8 @@
 // the tool's environment variable (VENDLE_THREADS, LIRRUP_THREADS).
 #pragma once
 
+#include <cstdint>
+
 constexpr unsigned kMaxThreads = 64;
 constexpr unsigned kDefaultMaxThreads = 16;
 
@@ -13,3 +15,12 @@ unsigned ThreadCount(const char* value, unsigned cores);
 // ThreadCount of the environment variable `variable` and the processors this process may
 // run on.
 unsigned ThreadCountFromEnvironment(const char* variable);
+
+// Of `threads` workers, how many the process's limits leave room for, at least 1: each
+// worker holds `workerFiles` files besides the `mainFiles` of the main thread, within the
+// open-file room; and the address space a worker takes, kWorkerAddressSpace, stays within
+// half the address-space limit, so that the entries' memory still fits beside it. That is
+// its stack (8 MiB where the stack limit is the usual one) and the heap a thread of its
+// own may reserve (64 MiB with glibc on 64-bit systems).
+constexpr uint64_t kWorkerAddressSpace = uint64_t{72} << 20;
+unsigned ThreadsWithinLimits(unsigned threads, uint64_t mainFiles, uint64_t workerFiles);

@@ -192,6 +192,46 @@ TEST(VendleFaults, SizesTheNameTableByItsDistinctNames) {
   EXPECT_LE(many.PeakKiB, few.PeakKiB + 8192);
 }
 
+// Under an address-space limit that one thread runs within, the workers give the sequential
+// run's lines and files, and the run goes on to the next archive: every allocation that
+// fails is handled where it fails, and the workers are no more than the limit holds.
+TEST(VendleFaults, WorkersUnderAnAddressSpaceLimitGiveTheSequentialOutcome) {
+  if (kUnderWindows) GTEST_SKIP() << "needs ulimit -v";
+  if (kToolsUnderSanitizer) GTEST_SKIP() << "needs a tool without a sanitizer; scripts/test-release.sh runs it";
+  std::string content;
+  for (int i = 0; content.size() < (12u << 20); ++i) content += "line " + std::to_string(i) + "\n";
+  TPakEntry large = PakEntry("", content, true);
+  std::vector<TPakEntry> entries;
+  std::string names;
+  for (int i = 0; i < 12; ++i) {
+    std::string name = "large" + std::to_string(i) + ".bin";
+    entries.push_back(large);
+    entries.back().NameHash = PakNameHash(name);
+    names += name + "\n";
+  }
+  std::string after = BuildPak({PakEntry("after.txt", "the next archive", true)});
+  names += "after.txt\n";
+  auto prepare = [&](const TTempDir& dir) {
+    return WriteFileBytes(dir / "A.PAK", BuildPak(entries)) && WriteFileBytes(dir / "B.PAK", after) &&
+           WriteFileBytes(dir / "names.txt", names);
+  };
+  const std::string limit = "ulimit -v 400000;";
+  TTempDir sequentialDir;
+  ASSERT_TRUE(prepare(sequentialDir));
+  TLines sequential = RunVendle(sequentialDir.Path, {"?.PAK", "/names=names.txt"},
+                                limit + " VENDLE_THREADS=1");
+  ASSERT_EQ(sequential.size(), 15u);  // both archives, every entry, no message
+  for (const char* threads : {"2", "8", "16"}) {
+    TTempDir dir;
+    ASSERT_TRUE(prepare(dir));
+    EXPECT_EQ(RunVendle(dir.Path, {"?.PAK", "/names=names.txt"},
+                        limit + " VENDLE_THREADS=" + threads),
+              sequential)
+        << threads << " threads";
+    EXPECT_EQ(DifferingPaths(dir, sequentialDir), TLines{}) << threads << " threads";
+  }
+}
+
 // Different names that end up as one output path: written in directory order, each over
 // the one before.
 TEST(VendleFaults, NamesThatMapToOneFileOverwriteInDirectoryOrder) {
