@@ -443,6 +443,7 @@ bool OutputMayAlias(const std::string& path) {
 // with and the chain of names on their way.
 struct TWinOutputFolder {
   TFileIdentity Identity;
+  std::string Path;  // its components joined by backslashes, without "." and empty ones
   std::shared_ptr<const std::vector<TOutputIdentity>> Chain;
 };
 
@@ -513,12 +514,13 @@ TPrepareResult PrepareOutput(const std::string& path,
       if (!DirectoryIdentity(prefix, made.Identity)) return prFailed;
       chain->push_back(std::move(here));
     }
+    made.Path = prefix;
     made.Chain = std::move(chain);
     cached = OutputFolders().emplace(folder, std::move(made)).first;
   }
   if (name.empty() || name == ".") return prFailed;
-  std::string resolved = path;
-  std::replace(resolved.begin(), resolved.end(), '/', '\\');
+  // Joined to the current directory literally, a path keeps every separator it has.
+  std::string resolved = cached->second.Path.empty() ? name : cached->second.Path + "\\" + name;
   output.Path = resolved;
   output.Identity = {cached->second.Identity, Utf8Of(FoldedName(name))};
   output.Folders = cached->second.Chain;
