@@ -76,7 +76,7 @@ static void ConvertTracksOnWorkers(TFile& file, uint64_t offset, uint32_t size,
     if (track.Known == tfNone &&
         PlanOutput(converter.Plan, {track.Output.Identity, track.Output.Folders}))
       StartWave(pool);
-    SubmitJob(pool, std::vector<std::string>(),
+    SubmitJob(pool,
               [stream, offset, size, track = std::move(track), &protectedFiles, &buffers](
                   unsigned worker, std::vector<std::string>& lines) {
                 ConvertTrack(stream->Header, {&stream->File, offset, size}, track,

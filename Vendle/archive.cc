@@ -262,7 +262,7 @@ static void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWo
     };
   }
   SubmitJob(
-      pool, std::vector<std::string>(),
+      pool,
       [&run, &pool, &workers, &archive, archiveSize, found, batch = std::move(batch)](
           unsigned w, std::vector<std::string>& lines) mutable {
         TEntryWorker& worker = workers[w];

@@ -1,7 +1,6 @@
-// A worker takes the earliest job that has not started, whose wave is the active one (the
-// earliest with unfinished jobs), and that no earlier unfinished job of its key holds back;
-// the job at the head can therefore always run, and the main thread, waiting for the head
-// to be printed, never waits for ever.
+// A worker takes the earliest job that has not started and whose wave is the active one
+// (the earliest with unfinished jobs); the job at the head can therefore always run, and
+// the main thread, waiting for the head to be printed, never waits for ever.
 #include "ordered_pool.h"
 
 #include <algorithm>
@@ -15,17 +14,6 @@ static constexpr unsigned kJobsPerWorker = 64;
 // none waiting. Called with the mutex held.
 static void WakeForRunnable(TOrderedPool& pool) {
   if (!pool.Runnable.empty() && pool.IdleWorkers > 0) pool.WorkReady.notify_one();
-}
-
-// Makes a job that nothing holds back any more runnable, or leaves it waiting for its wave.
-// Called with the mutex held.
-static void Release(TOrderedPool& pool, TPoolJob* job) {
-  if (job->Wave == pool.ActiveWave) {
-    pool.Runnable.insert(job);
-    WakeForRunnable(pool);
-  } else {
-    pool.Waiting.insert(job);
-  }
 }
 
 // Moves on to the next wave while the active one has nothing left unfinished. Called with
@@ -71,15 +59,6 @@ static void RunWorker(TOrderedPool& pool, unsigned worker) {
     lock.lock();
     job->Lines = std::move(lines);
     job->Done = true;
-    for (const std::string& key : job->Keys) {
-      auto queue = pool.KeyQueues.find(key);
-      queue->second.pop_front();
-      if (queue->second.empty()) {
-        pool.KeyQueues.erase(queue);
-      } else if (--queue->second.front()->Blocked == 0) {
-        Release(pool, queue->second.front());  // the next job of its keys may run
-      }
-    }
     if (--pool.UnfinishedByWave[job->Wave] == 0) AdvanceWaves(pool);
     // The main thread waits for nothing but the head to be done, or for bytes.
     if (job == pool.Jobs.front().get()) pool.JobDone.notify_all();
@@ -133,38 +112,21 @@ static void Queue(TOrderedPool& pool, std::unique_ptr<TPoolJob> job) {
   pool.Jobs.push_back(std::move(job));
   if (!queued->Done) {
     ++pool.UnfinishedByWave[queued->Wave];
-    for (const std::string& key : queued->Keys) {
-      std::deque<TPoolJob*>& queue = pool.KeyQueues[key];
-      if (!queue.empty()) ++queued->Blocked;
-      queue.push_back(queued);
-    }
-    if (queued->Blocked == 0) {
-      if (queued->Wave != pool.ActiveWave) {
-        pool.Waiting.insert(queued);
-      } else {
-        pool.Runnable.insert(queued);
-        if (pool.Runnable.size() == 1) WakeForRunnable(pool);
-      }
+    if (queued->Wave != pool.ActiveWave) {
+      pool.Waiting.insert(queued);
+    } else {
+      pool.Runnable.insert(queued);
+      if (pool.Runnable.size() == 1) WakeForRunnable(pool);
     }
   }
   PrintFinished(pool, lock);
 }
 
-void SubmitJob(TOrderedPool& pool, std::vector<std::string> keys, TPoolWork work,
-               TPoolPrinted printed) {
+void SubmitJob(TOrderedPool& pool, TPoolWork work, TPoolPrinted printed) {
   auto job = std::make_unique<TPoolJob>();
   job->Printed = std::move(printed);
-  std::sort(keys.begin(), keys.end());
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  job->Keys = std::move(keys);
   job->Work = std::move(work);
   Queue(pool, std::move(job));
-}
-
-void SubmitJob(TOrderedPool& pool, const std::string& key, TPoolWork work) {
-  std::vector<std::string> keys;
-  if (!key.empty()) keys.push_back(key);
-  SubmitJob(pool, std::move(keys), std::move(work));
 }
 
 void StartWave(TOrderedPool& pool) {

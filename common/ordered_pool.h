@@ -10,8 +10,7 @@
 // AdmitPoolBytes and not yet freed stay within the byte window, except that one admission
 // always passes when nothing else is held. Jobs are submitted in waves (StartWave): a job
 // starts only once every job of the earlier waves is finished, so the jobs of one wave must
-// not depend on each other; the caller's plan makes them so. Jobs that share a key run one
-// after the other, in the order submitted (keys are being replaced by waves).
+// not depend on each other; the caller's plan (write_plan.h) makes them so.
 #pragma once
 
 #include <condition_variable>
@@ -36,9 +35,7 @@ using TPoolPrinted = std::function<void()>;
 
 struct TPoolJob {
   uint64_t Number = 0;  // in submission order
-  std::vector<std::string> Keys;  // without repeats
-  unsigned Blocked = 0;           // keys of which an earlier job is unfinished
-  uint64_t Wave = 0;              // the wave it was submitted in
+  uint64_t Wave = 0;    // the wave it was submitted in
   TPoolWork Work;
   TPoolPrinted Printed;
   std::vector<std::string> Lines;
@@ -59,10 +56,8 @@ struct TOrderedPool {
   std::condition_variable JobDone;    // the head job finished, or bytes were freed
   std::deque<std::unique_ptr<TPoolJob>> Jobs;  // unprinted, in submission order
   uint64_t Submitted = 0;
-  // Not started, and first of their key: what the workers take, earliest first.
+  // Not started, of the active wave: what the workers take, earliest first.
   std::set<TPoolJob*, TJobsByNumber> Runnable;
-  // The unfinished jobs of each key in submission order; only the first may run.
-  std::unordered_map<std::string, std::deque<TPoolJob*>> KeyQueues;
   // Waves: jobs of ActiveWave may run; jobs of later waves wait in Waiting (submission
   // order) until every unfinished job of the waves before them is done.
   uint64_t ActiveWave = 0;
@@ -86,14 +81,10 @@ struct TOrderedPool {
 unsigned StartPool(TOrderedPool& pool, unsigned threads, uint64_t byteWindow,
                    std::function<void(const std::string&)> print);
 
-// Queues `work`, to run once every earlier job sharing one of its `keys` is finished; waits
-// first, printing what is finished, while the pool holds its most unprinted jobs.
-// `printed`, when given, runs on the main thread right after the job's lines are printed.
-void SubmitJob(TOrderedPool& pool, std::vector<std::string> keys, TPoolWork work,
-               TPoolPrinted printed = nullptr);
-
-// SubmitJob with one key, or none when `key` is empty.
-void SubmitJob(TOrderedPool& pool, const std::string& key, TPoolWork work);
+// Queues `work` in the current wave; waits first, printing what is finished, while the
+// pool holds its most unprinted jobs. `printed`, when given, runs on the main thread right
+// after the job's lines are printed.
+void SubmitJob(TOrderedPool& pool, TPoolWork work, TPoolPrinted printed = nullptr);
 
 // Ends the current wave: jobs submitted after this start only once every job submitted
 // before it is finished. Their lines are still printed in submission order, and the main

@@ -163,16 +163,6 @@ bool WriteBytes(TFile& file, const void* buffer, size_t count);
 // test; the tools themselves never need it.
 void ForgetDirectoryListings();
 
-// True when the output `path` (relative, "/" separated, in the system's form) may name the
-// same file as another path, so that two outputs of different names may be one file: a
-// directory on the way is a symbolic link (on Windows a reparse point), the file is there
-// already as a link or with more than one name, or the name has a form the system reads as
-// another (an empty or "." component; on Windows a trailing dot or space, or a "~" of a
-// short name). What it learns of a directory is kept for the run, so a path below a
-// directory that was missing or held no such file costs no system call. Asked before the
-// output is written.
-bool OutputMayAlias(const std::string& path);
-
 // Creates `directory` and every missing directory above it. Failures are not reported:
 // opening a file inside it is what fails then.
 void CreateDirectoryChain(const std::string& directory);

@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "name_case.h"
 #include "path_resolver.h"
@@ -108,89 +106,13 @@ static std::string Resolved(const std::string& path, TResolvePurpose purpose) {
   return ResolvePath(Resolver(), path, purpose);
 }
 
-// What OutputMayAlias learnt of one directory outputs go to, by the path as written.
-struct TOutputDirectory {
-  bool MayAlias = false;  // it or a directory above it is a symbolic link
-  bool Existed = false;   // it was there when first asked about
-  // The upper-cased names it held then; a name the run creates later is a new file of
-  // one link, which nothing else names.
-  std::unordered_set<std::string> Names;
-};
-
-struct TOutputDirectories {
-  std::mutex Lock;
-  std::unordered_map<std::string, TOutputDirectory> ByPath;
-};
-
-static TOutputDirectories& OutputDirectories() {
-  static TOutputDirectories directories;
-  return directories;
-}
-
 void ForgetDirectoryListings() {
   TPathResolver& resolver = Resolver();
-  {
-    std::lock_guard<std::mutex> hold(resolver.Lock);
-    resolver.Roots.clear();
-    resolver.Directories.clear();
-    resolver.ByIdentity.clear();
-    resolver.OutputFolders.clear();
-  }
-  TOutputDirectories& outputs = OutputDirectories();
-  std::lock_guard<std::mutex> hold(outputs.Lock);
-  outputs.ByPath.clear();
-}
-
-// A component that names its directory again, or the one it is in: the same file is then
-// reached by a shorter path.
-static bool IsRepeatingComponent(const std::string& component) {
-  return component.empty() || component == ".";
-}
-
-// The record of `directory` ("" for the current one), made at the first request. Below a
-// symbolic link nothing is listed or looked at: the link's target may be a directory that
-// earlier outputs are still being written into.
-static const TOutputDirectory& OutputDirectory(TOutputDirectories& outputs,
-                                               const std::string& directory) {
-  auto found = outputs.ByPath.find(directory);
-  if (found != outputs.ByPath.end()) return found->second;
-  TOutputDirectory record;
-  size_t slash = directory.rfind('/');
-  std::string parentPath = slash == std::string::npos ? std::string() : directory.substr(0, slash);
-  std::string name = slash == std::string::npos ? directory : directory.substr(slash + 1);
-  const TOutputDirectory* parent =
-      directory.empty() ? nullptr : &OutputDirectory(outputs, parentPath);
-  if ((parent && parent->MayAlias) || (!directory.empty() && IsRepeatingComponent(name))) {
-    record.MayAlias = true;
-  } else if (!parent || (parent->Existed && parent->Names.count(UpperCaseUtf8(name)))) {
-    std::string resolved = Resolved(directory, rpOpen);
-    struct stat info;
-    if (lstat(resolved.empty() ? "." : resolved.c_str(), &info) == 0) {
-      record.MayAlias = S_ISLNK(info.st_mode);
-      record.Existed = S_ISDIR(info.st_mode);
-    }
-    std::vector<std::pair<std::string, bool>> entries;
-    if (record.Existed && !record.MayAlias &&
-        ListDirectory(resolved.empty() ? resolved : resolved + "/", entries))
-      for (auto& entry : entries) record.Names.insert(UpperCaseUtf8(entry.first));
-  }
-  return outputs.ByPath.emplace(directory, std::move(record)).first->second;
-}
-
-bool OutputMayAlias(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (IsRepeatingComponent(name)) return true;
-  TOutputDirectories& outputs = OutputDirectories();
-  std::lock_guard<std::mutex> hold(outputs.Lock);
-  const TOutputDirectory& directory =
-      OutputDirectory(outputs, slash == std::string::npos ? std::string() : path.substr(0, slash));
-  if (directory.MayAlias) return true;
-  if (!directory.Existed || !directory.Names.count(UpperCaseUtf8(name))) return false;
-  // The file was there before the run: only it can tell whether another name leads to it.
-  struct stat info;
-  return lstat(Resolved(path, rpOpen).c_str(), &info) == 0 &&
-         (S_ISLNK(info.st_mode) || info.st_nlink > 1);
+  std::lock_guard<std::mutex> hold(resolver.Lock);
+  resolver.Roots.clear();
+  resolver.Directories.clear();
+  resolver.ByIdentity.clear();
+  resolver.OutputFolders.clear();
 }
 
 std::vector<TFoundFile> FindFiles(const std::string& mask) {

@@ -14,7 +14,6 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "little_endian.h"
 
@@ -332,111 +331,15 @@ void CreateDirectoryChain(const std::string& directory) {
   }
 }
 
-// What OutputMayAlias learnt of one directory outputs go to, by the path as written.
-struct TOutputDirectory {
-  bool MayAlias = false;  // it or a directory above it is a reparse point
-  bool Existed = false;   // it was there when first asked about
-  // The upper-cased names it held then, and of those the reparse points; a name the run
-  // creates later is a new file of one link, which nothing else names.
-  std::unordered_set<std::wstring> Names;
-  std::unordered_set<std::wstring> ReparsePoints;
-};
-
-struct TOutputDirectories {
-  std::mutex Lock;
-  std::unordered_map<std::string, TOutputDirectory> ByPath;
-};
-
-static TOutputDirectories& OutputDirectories() {
-  static TOutputDirectories directories;
-  return directories;
-}
-
-// Windows resolves every name itself; only what OutputMayAlias learnt is kept.
+// Windows resolves every name itself; only the output folders PrepareOutput met are kept.
 static void ForgetOutputFolders();
 
-void ForgetDirectoryListings() {
-  ForgetOutputFolders();
-  TOutputDirectories& outputs = OutputDirectories();
-  std::lock_guard<std::mutex> hold(outputs.Lock);
-  outputs.ByPath.clear();
-}
+void ForgetDirectoryListings() { ForgetOutputFolders(); }
 
 static std::wstring UpperWide(const std::string& name) {
   std::wstring wide = WideOf(name);
   if (!wide.empty()) CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
   return wide;
-}
-
-// A component the system reads as another name: empty or ".", which name the directory
-// again; one whose trailing dots and spaces the path parsing drops; one with a "~", which
-// may be the short name of another file.
-static bool IsRepeatingComponent(const std::string& component) {
-  return component.empty() || component == "." || component.back() == '.' ||
-         component.back() == ' ' || component.find('~') != std::string::npos;
-}
-
-// The record of `directory` ("" for the current one), made at the first request. Below a
-// reparse point nothing is listed or looked at.
-static const TOutputDirectory& OutputDirectory(TOutputDirectories& outputs,
-                                               const std::string& directory) {
-  auto found = outputs.ByPath.find(directory);
-  if (found != outputs.ByPath.end()) return found->second;
-  TOutputDirectory record;
-  size_t slash = directory.rfind('/');
-  std::string parentPath = slash == std::string::npos ? std::string() : directory.substr(0, slash);
-  std::string name = slash == std::string::npos ? directory : directory.substr(slash + 1);
-  const TOutputDirectory* parent =
-      directory.empty() ? nullptr : &OutputDirectory(outputs, parentPath);
-  if ((parent && parent->MayAlias) || (!directory.empty() && IsRepeatingComponent(name))) {
-    record.MayAlias = true;
-  } else if (!parent || (parent->Existed && parent->Names.count(UpperWide(name)))) {
-    std::wstring wide = LongPathOf(directory.empty() ? "." : directory);
-    DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-      record.MayAlias = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-      record.Existed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    }
-    WIN32_FIND_DATAW entry;
-    HANDLE search = record.Existed && !record.MayAlias
-                        ? FindFirstFileW((wide + L"\\*").c_str(), &entry)
-                        : INVALID_HANDLE_VALUE;
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        std::wstring upper = entry.cFileName;
-        if (upper == L"." || upper == L"..") continue;
-        CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) record.ReparsePoints.insert(upper);
-        record.Names.insert(std::move(upper));
-      } while (FindNextFileW(search, &entry));
-      FindClose(search);
-    }
-  }
-  return outputs.ByPath.emplace(directory, std::move(record)).first->second;
-}
-
-bool OutputMayAlias(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (IsRepeatingComponent(name)) return true;
-  TOutputDirectories& outputs = OutputDirectories();
-  std::lock_guard<std::mutex> hold(outputs.Lock);
-  const TOutputDirectory& directory =
-      OutputDirectory(outputs, slash == std::string::npos ? std::string() : path.substr(0, slash));
-  if (directory.MayAlias) return true;
-  if (!directory.Existed) return false;
-  std::wstring upper = UpperWide(name);
-  if (directory.ReparsePoints.count(upper)) return true;
-  if (!directory.Names.count(upper)) return false;
-  // The file was there before the run: only it can tell whether another name leads to it.
-  const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE handle = CreateFileW(LongPathOf(path).c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  bool shared = GetFileInformationByHandle(handle, &info) && info.nNumberOfLinks > 1;
-  CloseHandle(handle);
-  return shared;
 }
 
 // Output folders as PrepareOutput met them, by the folder as given: the path to open them

@@ -1,7 +1,6 @@
 // The ordered pool: lines in submission order whatever order the jobs finish in, bounded
-// unprinted jobs and held bytes, one job at a time per worker index, waves that start once
-// the jobs before them are finished, and jobs of one key in submission order, never two at
-// once.
+// unprinted jobs and held bytes, one job at a time per worker index, and waves that start
+// once the jobs before them are finished.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -45,7 +44,7 @@ TEST(OrderedPool, PrintsLinesInSubmissionOrder) {
       SubmitLine(pool, own);
       expected.push_back(own);
       // Later jobs are often quicker than earlier ones.
-      SubmitJob(pool, "", [i](unsigned, std::vector<std::string>& lines) {
+      SubmitJob(pool, [i](unsigned, std::vector<std::string>& lines) {
         Pause((200 - i) % 7 * 50);
         lines.push_back("job " + std::to_string(i));
         lines.push_back("  more of job " + std::to_string(i));
@@ -71,7 +70,7 @@ TEST(OrderedPool, HandsEachJobsResultsToTheMainThreadRightAfterItsLines) {
     for (int i = 0; i < 100; ++i) {
       auto result = std::make_shared<int>(-1);
       SubmitJob(
-          pool, std::vector<std::string>{},
+          pool,
           [i, result](unsigned, std::vector<std::string>& lines) {
             Pause((100 - i) % 5 * 50);
             *result = i * i;
@@ -99,7 +98,7 @@ TEST(OrderedPool, HoldsAtMostSixtyFourUnprintedJobsPerWorker) {
   // The submitting thread is the pool's main thread here; the test watches it.
   std::thread main([&] {
     for (int i = 0; i < kJobs; ++i) {
-      SubmitJob(pool, "", [&, i](unsigned, std::vector<std::string>& lines) {
+      SubmitJob(pool, [&, i](unsigned, std::vector<std::string>& lines) {
         while (!release) Pause(100);
         lines.push_back(std::to_string(i));
       });
@@ -149,7 +148,7 @@ TEST(OrderedPool, RunsOneJobAtATimePerWorkerIndex) {
     TOrderedPool pool;
     ASSERT_EQ(StartPool(pool, kThreads, 0, Ignore), kThreads);
     for (int i = 0; i < 300; ++i)
-      SubmitJob(pool, "", [&](unsigned worker, std::vector<std::string>&) {
+      SubmitJob(pool, [&](unsigned worker, std::vector<std::string>&) {
         if (worker >= kThreads) {
           outOfRange = true;
           return;
@@ -163,40 +162,6 @@ TEST(OrderedPool, RunsOneJobAtATimePerWorkerIndex) {
   EXPECT_FALSE(shared);
 }
 
-TEST(OrderedPool, WorkOnTheSameKeyWaitsForTheOneBefore) {
-  std::mutex mutex;
-  std::vector<int> orderOfA;
-  std::atomic<int> runningA{0}, arrived{0};
-  std::atomic<bool> overlapped{false}, met{false};
-  {
-    TOrderedPool pool;
-    ASSERT_EQ(StartPool(pool, 4, 0, Ignore), 4u);
-    // Two jobs of different keys run at the same time: each waits for the other.
-    for (const char* key : {"B", "C"})
-      SubmitJob(pool, key, [&](unsigned, std::vector<std::string>&) {
-        ++arrived;
-        if (Eventually([&] { return arrived == 2; })) met = true;
-      });
-    for (int i = 0; i < 120; ++i) {
-      std::string key = i % 3 == 0 ? "A" : "other " + std::to_string(i);
-      SubmitJob(pool, key, [&, i, key](unsigned, std::vector<std::string>&) {
-        if (key != "A") return;
-        if (++runningA != 1) overlapped = true;
-        {
-          std::lock_guard<std::mutex> lock(mutex);
-          orderOfA.push_back(i);
-        }
-        Pause(300);
-        --runningA;
-      });
-    }
-  }
-  EXPECT_TRUE(met);
-  EXPECT_FALSE(overlapped);
-  ASSERT_EQ(orderOfA.size(), 40u);
-  for (size_t k = 0; k < orderOfA.size(); ++k) EXPECT_EQ(orderOfA[k], static_cast<int>(3 * k));
-}
-
 TEST(OrderedPool, FreesBytesHeldByWhatAJobCaptured) {
   // What a job captured is released by the worker that ran it, which may hand bytes back to
   // the pool from there, as a stream's data shared by its tracks does.
@@ -207,38 +172,10 @@ TEST(OrderedPool, FreesBytesHeldByWhatAJobCaptured) {
     FreePoolBytes(pool, 10);
     delete value;
   });
-  SubmitJob(pool, "", [held](unsigned, std::vector<std::string>&) {});
+  SubmitJob(pool, [held](unsigned, std::vector<std::string>&) {});
   held.reset();
   AdmitPoolBytes(pool, 10);  // waits for the job's capture to go
   DrainPool(pool);
-}
-
-TEST(OrderedPool, JobOfSeveralKeysWaitsForEachAndHoldsEach) {
-  std::atomic<bool> aDone{false}, bDone{false}, bothDone{false};
-  std::atomic<bool> bothEarly{false}, laterEarly{false};
-  {
-    TOrderedPool pool;
-    ASSERT_EQ(StartPool(pool, 4, 0, Ignore), 4u);
-    SubmitJob(pool, "A", [&](unsigned, std::vector<std::string>&) {
-      Pause(20000);
-      aDone = true;
-    });
-    SubmitJob(pool, "B", [&](unsigned, std::vector<std::string>&) {
-      Pause(40000);
-      bDone = true;
-    });
-    SubmitJob(pool, std::vector<std::string>{"B", "A", "B"},
-              [&](unsigned, std::vector<std::string>&) {
-                if (!aDone || !bDone) bothEarly = true;
-                Pause(20000);
-                bothDone = true;
-              });
-    SubmitJob(pool, "A", [&](unsigned, std::vector<std::string>&) {
-      if (!bothDone) laterEarly = true;
-    });
-  }
-  EXPECT_FALSE(bothEarly);
-  EXPECT_FALSE(laterEarly);
 }
 
 TEST(OrderedPool, StartsAWaveOnceEveryJobBeforeItIsFinished) {
@@ -257,7 +194,7 @@ TEST(OrderedPool, StartsAWaveOnceEveryJobBeforeItIsFinished) {
       auto started = std::make_shared<std::atomic<int>>(0);
       for (int j = 0; j < sizes[wave]; ++j) {
         int size = sizes[wave];
-        SubmitJob(pool, std::vector<std::string>{},
+        SubmitJob(pool,
                   [&, before, started, size, j](unsigned, std::vector<std::string>& lines) {
                     if (finished != before) early = true;
                     ++*started;
@@ -286,7 +223,7 @@ TEST(OrderedPool, WorkThatRunsOutOfMemoryEndsWithItsLinesAndTheRunGoesOn) {
     ASSERT_EQ(StartPool(pool, 2, 0, [&](const std::string& line) { printed.push_back(line); }),
               2u);
     for (int i = 0; i < 6; ++i)
-      SubmitJob(pool, std::vector<std::string>{}, [i](unsigned, std::vector<std::string>& lines) {
+      SubmitJob(pool, [i](unsigned, std::vector<std::string>& lines) {
         lines.push_back("job " + std::to_string(i));
         if (i % 2 == 1) throw std::bad_alloc();
         lines.push_back("done " + std::to_string(i));
