@@ -130,7 +130,7 @@ TEST(FindPathRuns, FindsFoldersAndPathsWithoutExtensionAsNameRuns) {
       return true;
     });
     // They are no strings of their own.
-    ForEachPathString(runs, [&found](std::string_view text) {
+    ForEachPathString(runs, [](std::string_view text) {
       EXPECT_EQ(text.find(kNameRunMark), std::string_view::npos) << text;
       return true;
     });
