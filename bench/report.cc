@@ -238,6 +238,8 @@ int main(int argc, char** argv) {
             Ratio(t, "names", "Vendle 1M names", "Vendle no names") - 1);
   PrintTarget("big audio: Lirrup / sox", Ratio(t, "audio_big", "Lirrup", "sox"), 0.1, true);
   PrintInfo("big audio: Lirrup 1 thread / sox", Ratio(t, "audio_big", "Lirrup 1 thread", "sox"));
+  PrintTarget("big audio: Lirrup / WAV write floor",
+              Ratio(t, "audio_big", "Lirrup", "WAV write floor"), 1.3, true);
   PrintTarget("small audio: Lirrup / sox", Ratio(t, "audio_small", "Lirrup", "sox"), 0.04, true);
   PrintInfo("small audio: Lirrup 1 thread / sox",
             Ratio(t, "audio_small", "Lirrup 1 thread", "sox"));

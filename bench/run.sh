@@ -59,7 +59,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 fi
 cmake --build "$build" -j8 --target Vendle Lirrup make_workload raw_inflate write_floor \
-  decode_speed report >/dev/null
+  wav_write_floor decode_speed report >/dev/null
 vendle=$build/Vendle/Vendle
 lirrup=$build/Lirrup/Lirrup
 
@@ -186,6 +186,7 @@ time_group names "$rounds" \
 time_group audio_big "$rounds" \
   "Lirrup|$lirrup $work/audio/BIG.RWS" \
   "Lirrup 1 thread|$l1 $work/audio/BIG.RWS" \
+  "WAV write floor|$build/bench/wav_write_floor $work/audio/expected/*.wav" \
   "sox|$(sox_all "$work/audio")" \
   "ffmpeg|$(ffmpeg_all "$work/audio")"
 time_group audio_small "$rounds" \
