@@ -22,7 +22,7 @@ const size_t kKeptStringBytes = size_t{64} << 20;
 const size_t kMaxExtensions = 64;
 // Derived candidates hashed per archive, whatever the budget allows: a bound on the work
 // for archives with few unnamed entries.
-const size_t kDerivedPerArchive = size_t{1} << 18;
+const size_t kDerivedPerArchive = size_t{1} << 17;
 // Of those, the most for the derivations of the other found strings and name-file lines.
 const size_t kDerivedFromOthers = size_t{1} << 16;
 // The candidates derived from the name-file lines that named no entry: derived once per
@@ -41,7 +41,7 @@ const size_t kExtensionlessStrings = size_t{1} << 16;
 const size_t kBareNamesPerEntry = 64;
 // Bare names put under the folders of an archive's named entries: their hashes are
 // formed from the two parts' hashes, so the bound on the work is a large one.
-const size_t kUnderFoldersPerArchive = size_t{1} << 22;
+const size_t kUnderFoldersPerArchive = size_t{1} << 20;
 
 // A string found in the data, its text in TNameGenerator::Text.
 struct TKeptString {

@@ -1,5 +1,6 @@
 #include "path_strings.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "hash_index.h"
@@ -223,21 +224,23 @@ bool HoldsLetter(const char* text, size_t begin, size_t end) {
 // ("sound\fx\") or a path written without its extension ("walls\brick01"). Found from
 // their separators; each is added after a kNameRunMark.
 void FindNameRuns(const char* data, size_t size, std::string& runs) {
-  size_t done = 0;
-  for (size_t from = 0; from < size;) {
-    const char* next = nullptr;
-    for (char separator : {'\\', '/'}) {
-      const void* found = memchr(data + from, separator, size - from);
-      if (found != nullptr && (next == nullptr || found < next)) next = static_cast<const char*>(found);
-    }
-    if (next == nullptr) break;
-    size_t at = static_cast<size_t>(next - data);
-    from = at + 1;
+  // The next of each separator, each looked for again only once it is passed.
+  auto find = [data, size](char separator, size_t from) {
+    const void* found = from < size ? memchr(data + from, separator, size - from) : nullptr;
+    return found == nullptr ? size : static_cast<size_t>(static_cast<const char*>(found) - data);
+  };
+  size_t done = 0, nextBackslash = find('\\', 0), nextSlash = find('/', 0);
+  while (nextBackslash < size || nextSlash < size) {
+    size_t at = std::min(nextBackslash, nextSlash);
+    if (at == nextBackslash) nextBackslash = find('\\', std::max(at + 1, done));
+    if (at == nextSlash) nextSlash = find('/', std::max(at + 1, done));
     if (at < done) continue;
     size_t begin = at, end = at + 1;
     while (begin > 0 && (ClassOf(data[begin - 1]) & kName)) --begin;
     while (end < size && (ClassOf(data[end]) & kName)) ++end;
     done = end;
+    if (nextBackslash < done) nextBackslash = find('\\', done);
+    if (nextSlash < done) nextSlash = find('/', done);
     // A name run that ends in an extension is a string of its own already.
     if (end - begin < 3 || end - begin > kMaxPathString || EndsInExtension(data, begin, end) ||
         !HoldsLetter(data, begin, end))
