@@ -105,6 +105,21 @@ static void ExtractEntry(const TRunState& run, TEntryWorker& worker, const TFile
     return;
   }
   const TDirEntry& entry = job.Entry;
+  // A stored entry that nothing looks into goes from the archive to its file without a
+  // buffer. Its bounds are checked first, so that only a failing system makes it a read
+  // error after its file was opened.
+  if (entry.PackedSize == 0 && pathRuns == nullptr && !run.Params.ListOnly && !job.NoMemory &&
+      StoredInsideArchive(entry, archiveSize)) {
+    TFile output;
+    if (!OpenPreparedOutput(job.Output, output, &run.Protected)) {
+      lines.push_back("    error opening output file");
+      return;
+    }
+    TCopyResult copied = CopyBytesAt(archive, entry.Offset, entry.Size, output);
+    if (copied == crReadFailed) lines.push_back("    read error");
+    if (copied == crWriteFailed) lines.push_back("    write error");
+    return;
+  }
   TBuffer& stored = worker.Stored;
   if (job.NoMemory || !ReadStored(archive, archiveSize, entry, stored)) {
     lines.push_back("    read error");

@@ -157,6 +157,21 @@ bool SeekTo(TFile& file, uint64_t offset);
 // Writes all `count` bytes or fails.
 bool WriteBytes(TFile& file, const void* buffer, size_t count);
 
+enum TCopyResult {
+  crCopied,
+  crReadFailed,   // the bytes could not all be read (or no room to pass them through)
+  crWriteFailed,  // the bytes could not all be written; what was written stays
+};
+
+// Copies the `count` bytes at `offset` of `from` to the position of `to`: inside the
+// system where it can (on Linux copy_file_range, which needs no buffer and may share the
+// blocks), else through a buffer of its own.
+TCopyResult CopyBytesAt(const TFile& from, uint64_t offset, uint64_t count, TFile& to);
+
+// CopyBytesAt through a buffer, for a system or a pair of files that cannot copy inside.
+TCopyResult CopyBytesThroughBuffer(const TFile& from, uint64_t offset, uint64_t count,
+                                   TFile& to);
+
 // Forgets what the run has learnt of the directories it resolved names in (POSIX keeps
 // their listings for the whole run). For a process that does the tools' work more than
 // once while its files change or its current directory moves, such as a fuzz target or a

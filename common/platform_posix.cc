@@ -330,6 +330,26 @@ bool WriteBytes(TFile& file, const void* buffer, size_t count) {
   return true;
 }
 
+// copy_file_range moves the bytes inside the kernel (on file systems that can, by sharing
+// blocks). Where it cannot (another file system on an older kernel, a file system without
+// it) it fails at once, and the rest goes through a buffer, which also tells a failed read
+// from a failed write.
+TCopyResult CopyBytesAt(const TFile& from, uint64_t offset, uint64_t count, TFile& to) {
+  if (offset > static_cast<uint64_t>(INT64_MAX) || count > static_cast<uint64_t>(INT64_MAX) - offset)
+    return crReadFailed;
+  off_t in = static_cast<off_t>(offset);
+  uint64_t done = 0;
+  while (done < count) {
+    ssize_t copied = copy_file_range(static_cast<int>(from.Handle), &in, static_cast<int>(to.Handle),
+                                     nullptr, std::min<uint64_t>(count - done, 1u << 30), 0);
+    if (copied < 0 && errno == EINTR) continue;
+    if (copied <= 0) break;
+    done += static_cast<uint64_t>(copied);
+  }
+  if (done == count) return crCopied;
+  return CopyBytesThroughBuffer(from, offset + done, count - done, to);
+}
+
 void CreateDirectoryChain(const std::string& directory) {
   Resolved(NativePath(directory), rpCreateDirectories);
 }

@@ -320,6 +320,10 @@ bool WriteBytes(TFile& file, const void* buffer, size_t count) {
   return true;
 }
 
+TCopyResult CopyBytesAt(const TFile& from, uint64_t offset, uint64_t count, TFile& to) {
+  return CopyBytesThroughBuffer(from, offset, count, to);
+}
+
 void CreateDirectoryChain(const std::string& directory) {
   // Every prefix of the full path that ends before a separator, then the whole path. The
   // parts that are no directory of their own ("\\?\C:", a server, a share) simply fail and
