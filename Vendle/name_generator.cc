@@ -87,6 +87,24 @@ static void Resolve(TNameGenerator& generator, const std::string& name, std::str
   });
 }
 
+// Whether every component of the folder `text` has two characters or more and a letter:
+// binary data is full of short runs around a separator that are no folders.
+static bool IsWordyFolder(std::string_view text) {
+  size_t length = 0;
+  bool letter = false;
+  for (char c : text) {
+    if (c == '\\' || c == '/') {
+      if (length < 2 || !letter) return false;
+      length = 0;
+      letter = false;
+    } else {
+      ++length;
+      letter = letter || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    }
+  }
+  return true;
+}
+
 // An entry's folders joined with its bare file names (an index that keeps folders in one
 // table and file names with a folder number in another); its paths written without an
 // extension are kept for the search, which tries them under the known extensions.
@@ -95,6 +113,7 @@ static void CombineNameRuns(TNameGenerator& generator, const std::string& runs,
   ForEachNameRun(runs, [&generator, &bare](std::string_view run) {
     const std::string text(run);
     if (text.back() == '\\' || text.back() == '/') {
+      if (bare.empty() || !IsWordyFolder(text)) return true;
       for (const std::string& name : bare)
         if (!AddGuess(generator, generator.Joined, generator.JoinedBeforeArchive,
                       generator.JoiningInArchive, text + name))

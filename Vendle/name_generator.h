@@ -41,7 +41,7 @@ const size_t kExtensionlessStrings = size_t{1} << 16;
 const size_t kBareNamesPerEntry = 64;
 // Bare names put under the folders of an archive's named entries: their hashes are
 // formed from the two parts' hashes, so the bound on the work is a large one.
-const size_t kUnderFoldersPerArchive = size_t{1} << 20;
+const size_t kUnderFoldersPerArchive = size_t{1} << 18;
 
 // A string found in the data, its text in TNameGenerator::Text.
 struct TKeptString {
