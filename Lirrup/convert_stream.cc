@@ -15,6 +15,7 @@
 #include "audio_header.h"
 #include "chunk_header.h"
 #include "console.h"
+#include "run_status.h"
 #include "track_writer.h"
 
 // True when the file holds `size` bytes after `position`.
@@ -101,40 +102,40 @@ void ConvertStream(TFile& file, const std::string&, const TProtectedFiles& prote
                    TStreamConverter& converter) {
   TChunkHeader chunk;
   if (!ReadChunkHeader(file, chunk)) {
-    WriteLine("  not a valid or supported RWS file");
+    WriteFailure("  not a valid or supported RWS file");
     return;
   }
   if (chunk.ChunkType != ctStream) {
-    WriteLine("  not a Dravel audio stream");
+    WriteFailure("  not a Dravel audio stream");
     return;
   }
   if (!ReadChunkHeader(file, chunk)) {
-    WriteLine("  could not read next chunk");
+    WriteFailure("  could not read next chunk");
     return;
   }
   if (chunk.ChunkType != ctAudioHeader) {
-    WriteLine("  audio header expected");
+    WriteFailure("  audio header expected");
     return;
   }
   uint64_t position = uint64_t{2} * kChunkHeaderBytes;  // after two chunk headers
   TDravelAudioHeader header;
   if (!ReadAudioHeader(file, position, chunk.ChunkSize, header)) {
-    WriteLine("  invalid audio header");
+    WriteFailure("  invalid audio header");
     return;
   }
   if (!ReadChunkHeader(file, chunk)) {
-    WriteLine("  could not read next chunk");
+    WriteFailure("  could not read next chunk");
     return;
   }
   if (chunk.ChunkType != ctAudioData) {
-    WriteLine("  audio data expected");
+    WriteFailure("  audio data expected");
     return;
   }
   position += kChunkHeaderBytes;
   // The tracks read their clusters themselves, each from the offsets the header fixes; the
   // payload need only be there.
   if (!FileHolds(file, position, chunk.ChunkSize)) {
-    WriteLine("  invalid audio data");
+    WriteFailure("  invalid audio data");
     return;
   }
   if (converter.Pool) {

@@ -1,4 +1,4 @@
-// Lirrup: converts every track of every audio stream matching a file mask into a 16-bit
+// Lirrup: converts every track of every audio stream matching the file masks into a 16-bit
 // PCM WAV file in the current directory.
 #include <algorithm>
 
@@ -7,6 +7,7 @@
 #include "mask_walk.h"
 #include "ordered_pool.h"
 #include "platform.h"
+#include "run_status.h"
 #include "thread_count.h"
 
 // The threads the open-file limit leaves room for. A worker holds at most the file of the
@@ -20,18 +21,29 @@ static unsigned ThreadsWithinFileRoom(unsigned threads) {
   return static_cast<unsigned>(std::clamp<uint64_t>(fit, 1, threads));
 }
 
+static const char kUsageLine[] = "Usage: Lirrup <RWSFiles>...";
+
 int main(int argc, char** argv) {
   PrepareProcess();
   std::vector<std::string> args = ProgramArguments(argc, argv);
   if (args.empty()) {
     WriteLine("Incorrect number of parameters.");
-    return 0;
+    WriteLine(kUsageLine);
+    return esNotStarted;
   }
-  // Further arguments are ignored. No track may overwrite a stream of the run, the one
-  // being read or one still to come.
-  TMaskMatches streams = FindMaskMatches(args[0]);
+  if (std::any_of(args.begin(), args.end(), IsHelpRequest)) {
+    WriteLine(kUsageLine);
+    WriteLine("See \"man Lirrup\" or README.md for the options.");
+    return esSucceeded;
+  }
+  // Every argument is a mask, walked in the order given. No track may overwrite a stream
+  // of the run, the one being read or one still to come, of any mask.
+  std::vector<TMaskMatches> streams;
   TProtectedFiles protectedFiles;
-  ProtectMatches(streams, protectedFiles);
+  for (const std::string& mask : args) {
+    streams.push_back(FindMaskMatches(mask));
+    ProtectMatches(streams.back(), protectedFiles);
+  }
   TStreamConverter converter;  // its buffers outlive the pool's jobs
   unsigned threads = ReserveConverterBuffers(
       converter, ThreadsWithinFileRoom(ThreadCountFromEnvironment("LIRRUP_THREADS")));
@@ -42,13 +54,14 @@ int main(int argc, char** argv) {
     RouteLines([&pool](const std::string& line) { SubmitLine(pool, line); });
     converter.Pool = &pool;
   }
-  WalkFileMask(streams, omRead, pnFullPath,
-               [&protectedFiles, &converter](TFile& file, const std::string& path) {
-                 ConvertStream(file, path, protectedFiles, converter);
-               });
+  for (const TMaskMatches& matches : streams)
+    WalkFileMask(matches, omRead, pnFullPath,
+                 [&protectedFiles, &converter](TFile& file, const std::string& path) {
+                   ConvertStream(file, path, protectedFiles, converter);
+                 });
   if (converter.Pool) {
     DrainPool(pool);
     RouteLines(nullptr);
   }
-  return 0;
+  return WalkStatus();
 }

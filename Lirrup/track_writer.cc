@@ -15,6 +15,7 @@
 #include "adpcm_decoder.h"
 #include "console.h"
 #include "portable_name.h"
+#include "run_status.h"
 #include "track_sizes.h"
 #include "wave_header.h"
 
@@ -170,6 +171,7 @@ void ConvertTrack(const TDravelAudioHeader& header, TPayload data, const TPlanne
   }
   TTrackFailure failure = track.Known;
   if (failure == tfNone) failure = WriteTrack(header, data, track, protectedFiles, buffers);
+  if (failure != tfNone) NoteFailure();
   try {
     if (failure == tfUnsupported) lines.push_back("      unsupported track format");
     if (failure == tfRead) lines.push_back("      read error");

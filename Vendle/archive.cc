@@ -26,6 +26,7 @@
 #include "ordered_pool.h"
 #include "output_name.h"
 #include "path_strings.h"
+#include "run_status.h"
 #include "write_plan.h"
 
 static const uint64_t kHeaderSize = 8;
@@ -101,7 +102,7 @@ static void ExtractEntry(const TRunState& run, TEntryWorker& worker, const TFile
                          uint64_t archiveSize, const TEntryJob& job, std::string* pathRuns,
                          std::vector<std::string>& lines) {
   if (job.Unsafe) {
-    lines.push_back("    unsafe output name");
+    FailLine(lines, "    unsafe output name");
     return;
   }
   const TDirEntry& entry = job.Entry;
@@ -122,30 +123,30 @@ static void ExtractEntry(const TRunState& run, TEntryWorker& worker, const TFile
   }
   TBuffer& stored = worker.Stored;
   if (job.NoMemory || !ReadStored(archive, archiveSize, entry, stored)) {
-    lines.push_back("    read error");
+    FailLine(lines, "    read error");
     return;
   }
   const TBuffer* content = &stored;
   if (entry.PackedSize != 0) {
     TInflateResult inflated = InflateEntry(worker.Inflater, stored, entry.Size, worker.Inflated);
     if (inflated == irNoMemory) {
-      lines.push_back("    read error");
+      FailLine(lines, "    read error");
       return;
     }
     if (inflated == irInflated)
       content = &worker.Inflated;
     else
-      lines.push_back("    decompression error");  // the stored bytes are written instead
+      FailLine(lines, "    decompression error");  // the stored bytes are written instead
   }
   if (pathRuns != nullptr) *pathRuns = FindPathRuns(content->Data.get(), content->Size);
   if (run.Params.ListOnly) return;
   TFile output;
   if (!OpenPreparedOutput(job.Output, output, &run.Protected)) {
-    lines.push_back("    error opening output file");
+    FailLine(lines, "    error opening output file");
     return;
   }
   if (!WriteBytes(output, content->Data.get(), content->Size))
-    lines.push_back("    write error");
+    FailLine(lines, "    write error");
 }
 
 // One entry as both paths handle it: its listing line, its work, and the worker's buffers
@@ -161,7 +162,7 @@ static void HandleEntry(const TRunState& run, TEntryWorker& worker, const TFile&
   } catch (const std::bad_alloc&) {
     lines.resize(listed);
     if (pathRuns != nullptr) *pathRuns = std::string();
-    lines.push_back("    read error");  // short enough to need no memory of its own
+    FailLine(lines, "    read error");  // short enough to need no memory of its own
   }
   TrimBuffer(worker.Stored, kKeptBufferBytes);
   TrimBuffer(worker.Inflated, kKeptBufferBytes);
@@ -345,19 +346,19 @@ static bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t arch
 void ProcessArchive(TRunState& run, TFile& archive, const std::string& archiveName) {
   unsigned char header[kHeaderSize];
   if (ReadBytes(archive, header, sizeof header) < sizeof header) {
-    WriteLine("  not a valid PAK file");
+    WriteFailure("  not a valid PAK file");
     return;
   }
   uint32_t entryCount = LoadU32(header);
   if (entryCount == 0) {
-    WriteLine("  archive is empty");
+    WriteFailure("  archive is empty");
     return;
   }
   uint64_t archiveSize;
   TDirEntries entries;
   if (!GetFileSize(archive, archiveSize) ||
       !ReadDirectory(archive, archiveSize, entryCount, entries)) {
-    WriteLine("  error reading structures");
+    WriteFailure("  error reading structures");
     return;
   }
 

@@ -12,36 +12,45 @@
 #include "params.h"
 #include "platform.h"
 #include "run_state.h"
+#include "run_status.h"
 #include "thread_count.h"
 
-static void RunExtraction(TRunState& run) {
-  if (run.Params.UseNames) {
-    if (!LoadNameFile(run.Params.NameFile, run.Names)) return;
-    run.NamesLoaded = true;
-  }
-  // Every file the run reads is known before the first output is created: the name file,
-  // every archive of the mask (the walk handles just these), and the generated-names file
-  // once it is there.
+static TExitStatus RunExtraction(TRunState& run) {
+  // The name files go into one table in the order given, a later line over an earlier one.
+  for (const std::string& nameFile : run.Params.NameFiles)
+    if (!AddNameFile(nameFile, run.Names)) return esNotStarted;
+  run.NamesLoaded = run.Params.UseNames;
+  // Every file the run reads is known before the first output is created: the name files,
+  // every archive of every mask (the walks handle just these), and the generated-names
+  // file once it is there.
   TFileIdentity identity;
-  if (run.Params.UseNames && GetPathIdentity(run.Params.NameFile, identity))
-    AddProtectedFile(run.Protected, identity);
-  TMaskMatches archives = FindMaskMatches(run.Params.PakMask);
-  ProtectMatches(archives, run.Protected);
+  for (const std::string& nameFile : run.Params.NameFiles)
+    if (GetPathIdentity(nameFile, identity)) AddProtectedFile(run.Protected, identity);
+  std::vector<TMaskMatches> archives;
+  for (const std::string& mask : run.Params.PakMasks) {
+    archives.push_back(FindMaskMatches(mask));
+    ProtectMatches(archives.back(), run.Protected);
+  }
   if (run.Params.GenNames) {
     if (!OpenOutputFile(run.Params.GenNameFile, run.GenNameFile, &run.Protected)) {
       WriteLine("error writing to " + run.Params.GenNameFile);
-      return;
+      return esNotStarted;
     }
     if (GetFileIdentity(run.GenNameFile, identity)) AddProtectedFile(run.Protected, identity);
   }
-  run.Generator.ArchivesLeft = archives.Files.size();
-  WalkFileMask(archives, omReadDenyWrite, pnFoundName,
-               [&run](TFile& archive, const std::string& archiveName) {
-                 ProcessArchive(run, archive, archiveName);
-               });
+  size_t archiveCount = 0;
+  for (const TMaskMatches& matches : archives) archiveCount += matches.Files.size();
+  run.Generator.ArchivesLeft = archiveCount;
+  // Each mask is walked as a run of its own would walk it, one after the other.
+  for (const TMaskMatches& matches : archives)
+    WalkFileMask(matches, omReadDenyWrite, pnFoundName,
+                 [&run](TFile& archive, const std::string& archiveName) {
+                   ProcessArchive(run, archive, archiveName);
+                 });
   // Names that strings of later archives give entries of earlier ones come last.
   if (run.Params.GenNames)
     AppendGeneratedNames(run.GenNameFile, NameEarlierArchives(run.Generator));
+  return WalkStatus();
 }
 
 int main(int argc, char** argv) {
@@ -52,8 +61,15 @@ int main(int argc, char** argv) {
   run.Threads = ThreadsWithinLimits(ThreadCountFromEnvironment("VENDLE_THREADS"), 3, 1);
   std::vector<std::string> args = ProgramArguments(argc, argv);
   int flags = ParseParams(args, run.Params);
+  if (flags & pfHelp) {
+    WriteLine(kUsageLine);
+    WriteLine(kHelpLine);
+    return esSucceeded;
+  }
   if (flags & pfInfo) WriteLine(GetOwnVersionText());
   if (flags & pfUsage) WriteLine(kUsageLine);
-  if (flags & pfRun) RunExtraction(run);
-  return 0;
+  if (flags & pfRun) return RunExtraction(run);
+  // Without a run, only the banner asked for alone is success; any other command line
+  // (a "/generatenames=" without a mask, too) did not do what it meant.
+  return IsInfoAlone(args) ? esSucceeded : esNotStarted;
 }

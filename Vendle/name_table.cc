@@ -59,8 +59,8 @@ static bool ReadNameTable(TFile& file, TNameTable& table) {
   while (ReadNameLine(reader, line)) textSize += line.size();
   // The index grows with the distinct hashes as they come, so that a file of many lines
   // sharing a few hashes (empty lines, repeats) costs what those few take.
-  ReserveSlots(table, 0);
-  table.Text.reserve(textSize);
+  ReserveSlots(table, table.OccupiedSlots);
+  table.Text.reserve(table.Text.size() + textSize);
 
   if (!SeekTo(file, 0)) return false;
   StartNameFileReader(reader, file, format);
@@ -81,6 +81,10 @@ static bool ReadNameTable(TFile& file, TNameTable& table) {
 
 bool LoadNameFile(const std::string& path, TNameTable& table) {
   table = TNameTable();
+  return AddNameFile(path, table);
+}
+
+bool AddNameFile(const std::string& path, TNameTable& table) {
   TFile file;
   bool loaded = OpenInputFile(path, omRead, file);
   try {

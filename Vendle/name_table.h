@@ -29,5 +29,11 @@ struct TNameTable {
 // cannot be opened.
 bool LoadNameFile(const std::string& path, TNameTable& table);
 
+// Adds the lines of the name file at `path` to what `table` holds, each over an earlier
+// line of its hash, as if the file went on the one before it; the file's text encoding is
+// told apart on its own. On failure prints the same line, returns false and leaves the
+// table empty.
+bool AddNameFile(const std::string& path, TNameTable& table);
+
 // The line stored for `hash`, or the empty string (which also means "no name").
 std::string LookupName(const TNameTable& table, uint32_t hash);

@@ -5,9 +5,9 @@
 #include <vector>
 
 struct TParamRec {
-  std::string PakMask{};      // the first argument that is not an option
-  std::string NameFile{};     // from "/names="
-  std::string GenNameFile{};  // from "/generatenames="
+  std::vector<std::string> PakMasks{};   // every argument that is not an option, in order
+  std::vector<std::string> NameFiles{};  // from each "/names=", in order
+  std::string GenNameFile{};             // from "/generatenames="
   bool UseNames = false;
   bool GenNames = false;
   bool SkipUnknown = false;
@@ -21,9 +21,14 @@ enum {
   pfUsage = 1,  // print the usage line
   pfInfo = 2,   // print the banner
   pfRun = 4,    // run the extraction
+  pfHelp = 8,   // print the usage line and where the options are described, nothing else
 };
 
 extern const char kUsageLine[];
+extern const char kHelpLine[];
 
 // Fills `params` from the arguments (without the program name) and returns the flags.
 int ParseParams(const std::vector<std::string>& args, TParamRec& params);
+
+// True when the arguments hold nothing but "/info", which prints the banner and succeeds.
+bool IsInfoAlone(const std::vector<std::string>& args);

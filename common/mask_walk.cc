@@ -1,6 +1,7 @@
 #include "mask_walk.h"
 
 #include "console.h"
+#include "run_status.h"
 
 TMaskMatches FindMaskMatches(const std::string& mask) { return {mask, FindFiles(mask)}; }
 
@@ -14,7 +15,7 @@ void ProtectMatches(const TMaskMatches& matches, TProtectedFiles& protectedFiles
 void WalkFileMask(const TMaskMatches& matches, TOpenMode openMode, TPassedName passedName,
                   const TFileHandler& handler) {
   if (matches.Files.empty()) {
-    WriteLine("No matches for \"" + matches.Mask + "\"");
+    WriteFailure("No matches for \"" + matches.Mask + "\"");
     return;
   }
   // The prefix is printed exactly as typed, so the header lines name the directory the
@@ -25,7 +26,7 @@ void WalkFileMask(const TMaskMatches& matches, TOpenMode openMode, TPassedName p
     WriteLine(fullPath);
     TFile file;
     if (!OpenFoundFile(found, openMode, file)) {
-      WriteLine("  not accessible");
+      WriteFailure("  not accessible");
       continue;
     }
     handler(file, passedName == pnFoundName ? found.Name : fullPath);

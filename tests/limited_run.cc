@@ -20,13 +20,14 @@ bool CanMeasurePeakMemory() { return std::filesystem::exists("/usr/bin/time"); }
 
 TLimitedRun RunLimited(const std::string& command, const std::vector<std::string>& args,
                        const std::string& directory, const std::string& shellPrefix) {
-  std::string prefix = shellPrefix + kMemoryLimit + kTimeLimit + "/usr/bin/time -f '" +
+  std::string prefix = shellPrefix + kMemoryLimit + kTimeLimit + "/usr/bin/time -q -f '" +
                        kPeakTag + "%M'";
   TRunResult run = RunTool(command, args, directory, prefix);
   TLimitedRun result;
   result.ExitStatus = run.ExitStatus;
   result.Lines = Lines(run.Output);
-  // /usr/bin/time reports last, on standard error, which RunTool merges with the output.
+  // /usr/bin/time reports last, on standard error, which RunTool merges with the output;
+  // -q keeps it from adding a line for a status other than 0.
   if (!result.Lines.empty() && result.Lines.back().rfind(kPeakTag, 0) == 0) {
     result.PeakKiB = std::stol(result.Lines.back().substr(sizeof kPeakTag - 1));
     result.Lines.pop_back();

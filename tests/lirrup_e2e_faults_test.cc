@@ -21,6 +21,14 @@ using TLines = std::vector<std::string>;
 
 namespace {
 
+// The status a run of one stream ends with when it prints `lines` under the stream's path:
+// 1 once any of them is a message of failure, not the track list.
+int StatusOf(const TLines& lines) {
+  for (const std::string& line : lines)
+    if (line.rfind("  stream contains ", 0) != 0 && line.rfind("    \"", 0) != 0) return 1;
+  return 0;
+}
+
 // One mono track "T" at 22050 Hz: four blocks of a sweep in two clusters of two blocks.
 TRwsStream BaseDescription() {
   TRwsTrack track;
@@ -132,7 +140,7 @@ TEST(LirrupFaults, HostileLengthsGiveTheirMessageInBoundedMemoryAndTime) {
     TLimitedRun run = RunLimited(LIRRUP_UNDER_TEST, {"S.RWS"}, dir.Path, c.Prefix);
     TLines expected = {"S.RWS"};
     expected.insert(expected.end(), c.Expected.begin(), c.Expected.end());
-    EXPECT_EQ(run.ExitStatus, 0) << c.Field;
+    EXPECT_EQ(run.ExitStatus, StatusOf(c.Expected)) << c.Field;
     EXPECT_EQ(run.Lines, expected) << c.Field;
     long wavBytes = fs::exists(dir / "T.wav") ? static_cast<long>(fs::file_size(dir / "T.wav")) : -1;
     EXPECT_EQ(wavBytes, c.WavBytes) << c.Field;
@@ -158,7 +166,7 @@ TEST(LirrupFaults, ReportsAWritePastTheFileSizeLimitAndGoesOn) {
   stream.Tracks = {big, small};
   ASSERT_TRUE(WriteFileBytes(dir / "S.RWS", RwsFile(stream)));
   TRunResult run = RunTool(LIRRUP_UNDER_TEST, {"S.RWS"}, dir.Path, "ulimit -f 4;");
-  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_EQ(Lines(run.Output),
             (TLines{"S.RWS", "  stream contains 2 track(s):", "    \"Big\" (22050 Hz, 1 channels)",
                     "      write error", "    \"Small\" (22050 Hz, 1 channels)"}));

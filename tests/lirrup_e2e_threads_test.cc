@@ -23,7 +23,7 @@ TEST(LirrupThreads, WorkersGiveTheSequentialRunsOutputAndFiles) {
   TTempDir sequentialDir;
   ASSERT_TRUE(WriteStreams(sequentialDir));
   TRunResult sequential = RunOn(sequentialDir, "1");
-  EXPECT_EQ(sequential.ExitStatus, 0);
+  EXPECT_EQ(sequential.ExitStatus, 1);  // the cut stream and the track without channels
   EXPECT_NE(sequential.Output.find("  invalid audio data"), std::string::npos);
   EXPECT_NE(sequential.Output.find("      unsupported track format"), std::string::npos);
   ExpectTheSequentialRun(sequential, sequentialDir, WriteStreams, 1);

@@ -352,7 +352,7 @@ TEST(LirrupTracks, RefusesOutputsThatAreNoRegularFile) {
   below.push_back(TrackLine("After", 22050, 1));
   ASSERT_TRUE(WriteFileBytes(dir / "S.RWS", RwsFile(stream)));
   TRunResult run = RunTool(LIRRUP_UNDER_TEST, {"S.RWS"}, dir.Path, "timeout 20");
-  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_EQ(Lines(run.Output), StreamLines(static_cast<unsigned>(refused.size() + 1), below));
   std::vector<int16_t> samples;
   AppendMarkers(samples, 100, 0, 3, 1);

@@ -32,7 +32,7 @@ void ExpectTheSequentialRun(const TRunResult& sequential, const TTempDir& sequen
       TTempDir dir;
       ASSERT_TRUE(prepare(dir));
       TRunResult run = RunOn(dir, threads, shellPrefix);
-      EXPECT_EQ(run.ExitStatus, 0) << threads << " threads";
+      EXPECT_EQ(run.ExitStatus, sequential.ExitStatus) << threads << " threads";
       EXPECT_EQ(Lines(run.Output), Lines(sequential.Output)) << threads << " threads";
       EXPECT_EQ(DifferingPaths(dir, sequentialDir), std::vector<std::string>{})
           << threads << " threads";

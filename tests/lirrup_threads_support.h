@@ -23,7 +23,7 @@ TRunResult RunOn(const TTempDir& dir, const std::string& threads,
 
 // Runs Lirrup `repeats` times on each of 2, 8 and 16 threads (after `shellPrefix`), each
 // time in a fresh directory that `prepare` fills, and expects the lines and the tree of
-// the sequential run in `sequentialDir`, byte for byte.
+// the sequential run in `sequentialDir`, byte for byte, and its status.
 void ExpectTheSequentialRun(const TRunResult& sequential, const TTempDir& sequentialDir,
                             const std::function<bool(const TTempDir&)>& prepare, int repeats,
                             const std::string& shellPrefix = "");

@@ -18,6 +18,15 @@ using TLines = std::vector<std::string>;
 
 namespace {
 
+// The status a run of one archive ends with when it prints `lines` under the archive's
+// path: 1 once any of them is a message of failure, not an entry's listing line.
+int StatusOf(const TLines& lines) {
+  for (const std::string& line : lines)
+    if (line.size() < 11 || line.compare(0, 2, "  ") != 0 || line[2] == ' ' || line[10] != ' ')
+      return 1;
+  return 0;
+}
+
 // `value` as seven hexadecimal digits and a line end.
 std::string Format7Hex(uint32_t value) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -95,7 +104,7 @@ TEST(VendleFaults, HostileLengthsGiveTheirMessageInBoundedMemoryAndTime) {
     TLimitedRun run = RunLimited(VENDLE_UNDER_TEST, {"H.PAK"}, dir.Path);
     TLines expected = {"H.PAK"};
     expected.insert(expected.end(), c.Expected.begin(), c.Expected.end());
-    EXPECT_EQ(run.ExitStatus, 0) << c.Field;
+    EXPECT_EQ(run.ExitStatus, StatusOf(c.Expected)) << c.Field;
     EXPECT_EQ(run.Lines, expected) << c.Field;
     // The archive is a few dozen bytes; nothing it claims may cost more than a few MiB.
     // (Claims beyond the limit fail to allocate; those within it would show here.)

@@ -72,8 +72,8 @@ TEST_F(VendleList, PrintsWhatARealRunPrintsWithoutTheWritingMessagesAndWritesNot
 
 TEST_F(VendleList, CombinesWithAGeneratedNamesFileAndTheUsageRules) {
   EXPECT_EQ(RunVendle(Listed.Path, {"*.PAK", "/list", "/generatenames=g.txt", "/skipunknown"}),
-            (TLines{"Usage: Vendle <PAKFiles> [/names=<NameFile> [/skipunknown]] "
-                    "[/generatenames=<AdditionalNameFile>] [/info]"}));
+            (TLines{"Usage: Vendle <PAKFiles>... [/names=<NameFile>]... [/skipunknown] "
+                    "[/generatenames=<AdditionalNameFile>] [/list] [/info]"}));
   EXPECT_EQ(RunVendle(Listed.Path, {"/list"}), TLines{});
   EXPECT_EQ(RunVendle(Listed.Path, {"A.PAK", "/list", "/generatenames=g.txt"}),
             RunVendle(Extracted.Path, {"A.PAK"}));

@@ -97,6 +97,43 @@ TEST(VendleNameSpellings, ReadsNameFilesInEveryEncoding) {
   }
 }
 
+// Several name files go into one table in the order given, each read in its own encoding:
+// here UTF-16 from an editor, Windows-1252 with accents, and UTF-8 without a final line
+// end. A later line wins over an earlier one of its hash, across files as within one.
+TEST(VendleNameSpellings, ReadsSeveralNameFilesIntoOneTable) {
+  TTempDir dir;
+  const std::vector<TPakEntry> entries = {
+      PakEntry("sound/door.wav", "1", false), PakEntry("CAF\xC9.TXT", "2", true),
+      PakEntry("maps/last.map", "3", false), PakEntry("Shared.ini", "4", true),
+      PakEntry("unknown.bin", "5", false)};
+  ASSERT_TRUE(WriteFileBytes(dir / "A.PAK", BuildPak(entries)));
+  ASSERT_TRUE(WriteFileBytes(dir / "names.txt",
+                             Utf16Of("sound/door.wav\r\nshared.ini\r\n", boLittleEndian)));
+  ASSERT_TRUE(WriteFileBytes(dir / "accents.txt", "Caf\xE9.txt\r\nSHARED.INI\r\n"));
+  ASSERT_TRUE(WriteFileBytes(dir / "found.txt", "Shared.ini\nmaps/last.map"));
+  const TLines listed = {
+      "A.PAK",
+      Listed("sound/door.wav", "sound/door.wav"),
+      Listed("CAF\xC9.TXT", Printed("Caf\xC3\xA9.txt", "Caf\xE9.txt")),
+      Listed("maps/last.map", "maps/last.map"),
+      Listed("Shared.ini", "Shared.ini")};
+  EXPECT_EQ(RunVendle(dir.Path, {"A.PAK", "/names=names.txt", "/names=accents.txt",
+                                 "/NAMES=found.txt", "/skipunknown"}),
+            listed);
+  EXPECT_EQ(TreeOf(dir), (TLines{"A.PAK", "Caf\xC3\xA9.txt", "Shared.ini", "accents.txt",
+                                 "found.txt", "maps/", "maps/last.map", "names.txt", "sound/",
+                                 "sound/door.wav"}));
+  // In the other order the UTF-16 file's spelling is the later one.
+  TTempDir again;
+  for (const char* file : {"A.PAK", "names.txt", "accents.txt", "found.txt"})
+    fs::copy_file(dir / file, again / file);
+  TLines reversed = RunVendle(again.Path, {"A.PAK", "/names=found.txt", "/names=accents.txt",
+                                           "/names=names.txt"});
+  ASSERT_EQ(reversed.size(), 6u);
+  EXPECT_EQ(reversed[4], Listed("shared.ini", "shared.ini"));
+  EXPECT_EQ(reversed[5], Listed("unknown.bin", "A.PAK_" + HexOf(PakNameHash("unknown.bin")) + ".dat"));
+}
+
 // The five bytes Windows-1252 leaves undefined become the C1 controls of the same value.
 TEST(VendleNameSpellings, WritesUndefinedWindows1252BytesAsTheirControlCharacters) {
   TTempDir dir;

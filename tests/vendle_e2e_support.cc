@@ -12,7 +12,10 @@ std::vector<std::string> RunVendle(const std::string& directory,
                                    const std::vector<std::string>& args,
                                    const std::string& shellPrefix) {
   TRunResult result = RunTool(VENDLE_UNDER_TEST, args, directory, shellPrefix);
-  EXPECT_EQ(result.ExitStatus, 0) << result.Output;
+  // One of the tool's own statuses, never a crash; which one each outcome gives is
+  // checked by the exit status tests.
+  EXPECT_TRUE(result.ExitStatus >= 0 && result.ExitStatus <= 2)
+      << result.ExitStatus << "\n" << result.Output;
   return Lines(result.Output);
 }
 

@@ -9,7 +9,7 @@
 #include "temp_dir.h"
 
 // Runs Vendle with `args` in `directory` and returns its output lines; checks that it
-// ended with status 0, as it always must.
+// ended with one of its own statuses (0, 1 or 2).
 std::vector<std::string> RunVendle(const std::string& directory,
                                    const std::vector<std::string>& args,
                                    const std::string& shellPrefix = "");

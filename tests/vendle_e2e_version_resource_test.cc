@@ -43,8 +43,8 @@ TEST(VersionResource, ProgramWithoutResourcePrintsTheEmptyLine) {
   // Otherwise it is the same program: the banner line, then the usage line.
   run = RunTool(VENDLE_WITHOUT_VERSION_UNDER_TEST, {"/info", "/skipunknown"}, dir.Path);
   EXPECT_EQ(Lines(run.Output),
-            (TLines{"", "Usage: Vendle <PAKFiles> [/names=<NameFile> [/skipunknown]] "
-                        "[/generatenames=<AdditionalNameFile>] [/info]"}));
+            (TLines{"", "Usage: Vendle <PAKFiles>... [/names=<NameFile>]... [/skipunknown] "
+                        "[/generatenames=<AdditionalNameFile>] [/list] [/info]"}));
 }
 
 }  // namespace

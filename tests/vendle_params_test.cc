@@ -7,7 +7,8 @@
 
 // How a failing row shows the record.
 static void PrintTo(const TParamRec& p, std::ostream* os) {
-  *os << "mask=" << p.PakMask << " names=" << p.NameFile << " gen=" << p.GenNameFile
+  *os << "masks=" << testing::PrintToString(p.PakMasks)
+      << " names=" << testing::PrintToString(p.NameFiles) << " gen=" << p.GenNameFile
       << " use=" << p.UseNames << " genNames=" << p.GenNames << " skip=" << p.SkipUnknown
       << " info=" << p.ShowInfo << " list=" << p.ListOnly;
 }
@@ -25,55 +26,64 @@ struct TParamsCase {
 TEST(ParseParams, GivesFlagsAndFieldsForEachCommandLine) {
   const TParamsCase cases[] = {
       {{}, pfUsage, {}},
-      {{"DATA\\*.PAK"}, pfRun, {.PakMask = "DATA\\*.PAK"}},
+      {{"DATA\\*.PAK"}, pfRun, {.PakMasks = {"DATA\\*.PAK"}}},
       {{"/info"}, pfInfo, {.ShowInfo = true}},
       {{"/info", "/skipunknown", "a.pak"},
        pfInfo | pfUsage,
-       {.PakMask = "a.pak", .SkipUnknown = true, .ShowInfo = true}},
-      {{"a.pak", "/skipunknown"}, pfUsage, {.PakMask = "a.pak", .SkipUnknown = true}},
-      {{"/names=n.txt"}, pfUsage, {.NameFile = "n.txt", .UseNames = true}},
+       {.PakMasks = {"a.pak"}, .SkipUnknown = true, .ShowInfo = true}},
+      {{"a.pak", "/skipunknown"}, pfUsage, {.PakMasks = {"a.pak"}, .SkipUnknown = true}},
+      {{"/names=n.txt"}, pfUsage, {.NameFiles = {"n.txt"}, .UseNames = true}},
       {{"/generatenames=g.txt"}, 0, {.GenNameFile = "g.txt", .GenNames = true}},
-      {{"a", "b"}, pfUsage, {.PakMask = "a"}},
-      {{"a", "/names=x", "/names=y"}, pfUsage, {.PakMask = "a", .NameFile = "y", .UseNames = true}},
+      // Every argument that is no option is a mask, in the order given, repeats kept.
+      {{"a", "b", "a"}, pfRun, {.PakMasks = {"a", "b", "a"}}},
+      {{"a.pak", "/foo"}, pfRun, {.PakMasks = {"a.pak", "/foo"}}},
+      {{"a.pak", "/list2"}, pfRun, {.PakMasks = {"a.pak", "/list2"}}},
+      // Every "/names=" is a name file, in the order given; an empty value is one too.
+      {{"a", "/names=x", "/NAMES=y", "b"},
+       pfRun,
+       {.PakMasks = {"a", "b"}, .NameFiles = {"x", "y"}, .UseNames = true}},
+      {{"a", "/names=", "/names=y"}, pfRun, {.PakMasks = {"a"}, .NameFiles = {"", "y"}, .UseNames = true}},
+      {{"a", "/names="}, pfRun, {.PakMasks = {"a"}, .NameFiles = {""}, .UseNames = true}},
       {{"a", "/generatenames=x", "/generatenames=y"},
        pfUsage,
-       {.PakMask = "a", .GenNameFile = "y", .GenNames = true}},
-      // The first value is empty.
-      {{"a", "/names=", "/names=y"}, pfRun, {.PakMask = "a", .NameFile = "y", .UseNames = true}},
-      {{"a", "/names="}, pfRun, {.PakMask = "a", .UseNames = true}},
+       {.PakMasks = {"a"}, .GenNameFile = "y", .GenNames = true}},
       {{"/names=n", "a", "/skipunknown"},
        pfRun,
-       {.PakMask = "a", .NameFile = "n", .UseNames = true, .SkipUnknown = true}},
+       {.PakMasks = {"a"}, .NameFiles = {"n"}, .UseNames = true, .SkipUnknown = true}},
       {{"D\\*.PAK", "/NAMES=List.txt", "/SkipUnknown", "/GenerateNames=Out.TXT", "/INFO"},
        pfInfo | pfRun,
-       {.PakMask = "D\\*.PAK",
-        .NameFile = "List.txt",
+       {.PakMasks = {"D\\*.PAK"},
+        .NameFiles = {"List.txt"},
         .GenNameFile = "Out.TXT",
         .UseNames = true,
         .GenNames = true,
         .SkipUnknown = true,
         .ShowInfo = true}},
-      {{"/names=a=b.txt", "x"}, pfRun, {.PakMask = "x", .NameFile = "a=b.txt", .UseNames = true}},
-      {{"/foo"}, pfRun, {.PakMask = "/foo"}},
-      {{"a.pak", "/foo"}, pfUsage, {.PakMask = "a.pak"}},
-      {{"/names", "/skipunknown2", "/info2"}, pfUsage, {.PakMask = "/names"}},
-      {{"/LIST", "a.pak"}, pfRun, {.PakMask = "a.pak", .ListOnly = true}},
+      {{"/names=a=b.txt", "x"}, pfRun, {.PakMasks = {"x"}, .NameFiles = {"a=b.txt"}, .UseNames = true}},
+      {{"/foo"}, pfRun, {.PakMasks = {"/foo"}}},
+      {{"/names", "/skipunknown2", "/info2"}, pfRun, {.PakMasks = {"/names", "/skipunknown2", "/info2"}}},
+      {{"/LIST", "a.pak"}, pfRun, {.PakMasks = {"a.pak"}, .ListOnly = true}},
       {{"/list"}, 0, {.ListOnly = true}},
-      {{"a.pak", "/list2"}, pfUsage, {.PakMask = "a.pak"}},  // "/list2" is a second mask
       {{"/list", "/names=n", "/skipunknown", "/generatenames=g", "/info", "a"},
        pfInfo | pfRun,
-       {.PakMask = "a",
-        .NameFile = "n",
+       {.PakMasks = {"a"},
+        .NameFiles = {"n"},
         .GenNameFile = "g",
         .UseNames = true,
         .GenNames = true,
         .SkipUnknown = true,
         .ShowInfo = true,
         .ListOnly = true}},
+      // A request for help anywhere, in any case, is all that counts.
+      {{"--help"}, pfHelp, {}},
+      {{"a.pak", "-H", "/names=n"}, pfHelp, {}},
+      {{"/?", "/info"}, pfHelp, {}},
+      {{"/skipunknown", "/HELP"}, pfHelp, {}},
+      {{"-help", "--h", "/h", "?"}, pfRun, {.PakMasks = {"-help", "--h", "/h", "?"}}},
   };
   for (const TParamsCase& c : cases) {
     TParamRec params;
-    params.PakMask = "left over";
+    params.PakMasks = {"left over"};
     int flags = ParseParams(c.Args, params);
     std::string args = testing::PrintToString(c.Args);
     EXPECT_EQ(flags, c.Flags) << args;
@@ -82,4 +92,12 @@ TEST(ParseParams, GivesFlagsAndFieldsForEachCommandLine) {
       EXPECT_EQ(params, c.Params) << args;
     }
   }
+}
+
+TEST(ParseParams, TellsTheBannerAloneFromOtherCommandLines) {
+  EXPECT_TRUE(IsInfoAlone({"/info"}));
+  EXPECT_TRUE(IsInfoAlone({"/INFO", "/Info"}));
+  EXPECT_FALSE(IsInfoAlone({}));
+  EXPECT_FALSE(IsInfoAlone({"/info", "/generatenames=g.txt"}));
+  EXPECT_FALSE(IsInfoAlone({"/info", "a.pak"}));
 }

@@ -1,0 +1,30 @@
+#include "run_status.h"
+
+#include <atomic>
+
+#include "console.h"
+#include "platform.h"
+
+static std::atomic<bool> failed{false};
+
+void NoteFailure() { failed.store(true, std::memory_order_relaxed); }
+
+void WriteFailure(const std::string& line) {
+  NoteFailure();
+  WriteLine(line);
+}
+
+void FailLine(std::vector<std::string>& lines, const std::string& line) {
+  NoteFailure();
+  lines.push_back(line);
+}
+
+TExitStatus WalkStatus() {
+  return failed.load(std::memory_order_relaxed) ? esFailed : esSucceeded;
+}
+
+bool IsHelpRequest(const std::string& argument) {
+  std::string lower = argument;
+  AnsiLowerCase(lower);
+  return lower == "--help" || lower == "-h" || lower == "/?" || lower == "/help";
+}
