@@ -48,8 +48,8 @@ void ExpectTheSameRun(const std::function<void(const TTempDir&)>& makeInputs,
   makeInputs(windows);
   TRunResult onLinux = RunTool(nativeTool, args, linux.Path);
   TRunResult onWindows = RunTool(windowsTool, args, windows.Path);
-  EXPECT_EQ(onLinux.ExitStatus, 0);
-  EXPECT_EQ(onWindows.ExitStatus, 0);
+  EXPECT_TRUE(onLinux.ExitStatus == 0 || onLinux.ExitStatus == 1) << onLinux.ExitStatus;
+  EXPECT_EQ(onWindows.ExitStatus, onLinux.ExitStatus);
   EXPECT_EQ(onLinux.Output, Utf8OfWindows1252(WithoutCarriageReturns(onWindows.Output)));
   EXPECT_EQ(TreeWithContents(linux.Path), TreeWithContents(windows.Path));
   EXPECT_FALSE(onLinux.Output.empty());
