@@ -2,7 +2,8 @@
 # Makes the release packages into dist/, installing what is missing:
 #   scripts/package.sh          both of them
 #   scripts/package.sh deb      the Debian package of both tools and their manual pages
-#   scripts/package.sh zip      the zip of the static Windows builds with a README.txt
+#   scripts/package.sh zip      the zip of the static Windows builds with a README.txt and
+#                               the LICENSE.txt
 # Each package is made from an explicit list of files, so that nothing the tests build
 # can slip into it. Prints the path of every package it made.
 set -euo pipefail
@@ -29,13 +30,13 @@ commit=$(git rev-parse --short=7 HEAD)
 commits=$(git rev-list --count HEAD)
 mkdir -p dist
 
-# Fails unless the tree under $1 holds exactly the files listed after it.
+# Fails unless the tree under $1 holds exactly the files and symbolic links listed after it.
 check_file_list() {
   local tree=$1
   shift
   local expected actual
   expected=$(printf '%s\n' "$@" | sort)
-  actual=$(cd "$tree" && find . -type f | sed 's|^\./||' | sort)
+  actual=$(cd "$tree" && find . -type f -o -type l | sed 's|^\./||' | sort)
   if [ "$expected" != "$actual" ]; then
     echo "package: $tree holds other files than listed:" >&2
     diff <(echo "$expected") <(echo "$actual") >&2 || true
@@ -61,12 +62,19 @@ make_deb() {
   cmake --build "$build" -j"$jobs" --target Vendle Lirrup >/dev/null
   rm -rf "$stage"
   DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
-  check_file_list "$stage" usr/bin/Vendle usr/bin/Lirrup \
-    usr/share/man/man1/Vendle.1 usr/share/man/man1/Lirrup.1
+  check_file_list "$stage" usr/bin/Vendle usr/bin/Lirrup usr/bin/vendle usr/bin/lirrup \
+    usr/share/man/man1/Vendle.1 usr/share/man/man1/Lirrup.1 \
+    usr/share/man/man1/vendle.1 usr/share/man/man1/lirrup.1
 
   strip --strip-unneeded --remove-section=.comment --remove-section=.note \
     "$stage/usr/bin/Vendle" "$stage/usr/bin/Lirrup"
   gzip -9n "$stage/usr/share/man/man1/Vendle.1" "$stage/usr/share/man/man1/Lirrup.1"
+  # The lower-case pages are links, which now lead to the compressed pages.
+  local page
+  for page in vendle lirrup; do
+    rm "$stage/usr/share/man/man1/$page.1"
+    ln -s "$(readlink "$stage/usr/bin/$page").1.gz" "$stage/usr/share/man/man1/$page.1.gz"
+  done
 
   local doc=$stage/usr/share/doc/$package
   local maintainer date
@@ -136,7 +144,9 @@ make_zip() {
   cp "$build/Vendle/Vendle.exe" "$build/Lirrup/Lirrup.exe" "$stage/$name/"
   x86_64-w64-mingw32-strip --strip-unneeded "$stage/$name/Vendle.exe" "$stage/$name/Lirrup.exe"
   sed 's/$/\r/' packaging/README.txt >"$stage/$name/README.txt"
-  check_file_list "$stage" "$name/Vendle.exe" "$name/Lirrup.exe" "$name/README.txt"
+  sed 's/$/\r/' LICENSE >"$stage/$name/LICENSE.txt"
+  check_file_list "$stage" "$name/Vendle.exe" "$name/Lirrup.exe" "$name/README.txt" \
+    "$name/LICENSE.txt"
 
   local zip=dist/$name.zip
   rm -f dist/Vendle-Lirrup-*-windows-x64.zip

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The packaging stage of ./test. Lints the manual pages; makes the packages with
 # scripts/package.sh and runs lintian on the Debian one; installs it with dpkg, runs the
-# installed tools on the demo from a temporary folder, finds their manual pages with man,
-# and removes the package again. Then unpacks the Windows zip into a fresh folder and runs
+# installed tools on the demo from a temporary folder, runs them and finds their manual
+# pages under the lower-case names too, and removes the package again. Then unpacks the Windows zip into a fresh folder and runs
 # both programs from it under wine on the same demo. Every run must print and write what
 # the tools of the build tree do. The Windows part is skipped, with the reason, when the
 # cross compiler, its zlib or wine are missing (.ci/run installs them).
@@ -101,17 +101,30 @@ for tool in Vendle Lirrup; do
   page=$(man -w "$tool") || fail "man -w $tool finds no page"
   [ "$page" = "/usr/share/man/man1/$tool.1.gz" ] || fail "man -w $tool: $page"
 done
+# The lower-case names, as a user on Linux types them: the program and its manual page.
+help=$(cd "$work" && vendle --help) || fail "vendle --help failed"
+[ "$help" = "$(/usr/bin/Vendle --help)" ] && grep -q '^Usage: Vendle ' <<<"$help" ||
+  fail "vendle --help printed '$help'"
+help=$(cd "$work" && lirrup --help) || fail "lirrup --help failed"
+[ "$help" = "$(/usr/bin/Lirrup --help)" ] || fail "lirrup --help printed '$help'"
+for tool in vendle lirrup; do
+  page=$(man -w "$tool") || fail "man -w $tool finds no page"
+  [ "$page" = "/usr/share/man/man1/$tool.1.gz" ] || fail "man -w $tool: $page"
+  MANPAGER=cat MANWIDTH=80 man "$tool" 2>/dev/null | grep -q "^${tool^^}(1)" ||
+    fail "man $tool does not show the page of ${tool^}"
+done
 mkdir "$work/installed"
 run_demo "$work/installed" /usr/bin/Vendle /usr/bin/Lirrup >"$work/installed.out"
 expect_like_reference "$work/installed" "$work/installed.out"
 
 dpkg_waiting -r "$package" || fail "dpkg -r failed"
 installed && fail "$package is still installed"
-for path in /usr/bin/Vendle /usr/bin/Lirrup /usr/share/man/man1/Vendle.1.gz \
-  /usr/share/man/man1/Lirrup.1.gz "/usr/share/doc/$package"; do
+for path in /usr/bin/Vendle /usr/bin/Lirrup /usr/bin/vendle /usr/bin/lirrup \
+  /usr/share/man/man1/Vendle.1.gz /usr/share/man/man1/Lirrup.1.gz \
+  /usr/share/man/man1/vendle.1.gz /usr/share/man/man1/lirrup.1.gz "/usr/share/doc/$package"; do
   [ ! -e "$path" ] || fail "$path is left after dpkg -r"
 done
-echo "installed, ran the demo, found both manual pages, removed"
+echo "installed, ran the demo, found both manual pages under both names, removed"
 flock -u 9
 
 if [ ${#missing[@]} -gt 0 ]; then
@@ -125,11 +138,14 @@ mkdir "$work/unzipped"
 unzip -q "$zip" -d "$work/unzipped"
 folder=$(basename "$zip" .zip)
 listing=$(cd "$work/unzipped" && find . -type f | sort | tr '\n' ' ')
-[ "$listing" = "./$folder/Lirrup.exe ./$folder/README.txt ./$folder/Vendle.exe " ] ||
+[ "$listing" = "./$folder/LICENSE.txt ./$folder/Lirrup.exe ./$folder/README.txt ./$folder/Vendle.exe " ] ||
   fail "the zip holds $listing"
-if grep -qv $'\r$' "$work/unzipped/$folder/README.txt"; then
-  fail "README.txt has lines without CR LF"
-fi
+for text in README.txt LICENSE.txt; do
+  if grep -qv $'\r$' "$work/unzipped/$folder/$text"; then
+    fail "$text has lines without CR LF"
+  fi
+done
+tr -d '\r' <"$work/unzipped/$folder/LICENSE.txt" | cmp -s - LICENSE || fail "LICENSE.txt is not LICENSE"
 
 export WINEPREFIX=$root/build/wineprefix
 export WINEDEBUG=-all

@@ -51,7 +51,7 @@ TEST(LirrupWindowsDevices, RefusesTrackNamesThatOpenADevice) {
   ASSERT_TRUE(WriteFileBytes(dir / "S.RWS", RwsFile(stream)));
   TRunResult run =
       RunTool(LIRRUP_UNDER_TEST, {"S.RWS"}, dir.Path, wine.ShellPrefix() + " timeout 60");
-  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_EQ(Lines(run.Output), expected);
   EXPECT_EQ(wine.DeviceWrites(), TLines{});
   std::vector<std::string> files;
