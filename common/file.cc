@@ -2,13 +2,18 @@
 // and whatever a TFile still holds when it goes is closed by the platform's CloseFile.
 #include "platform.h"
 
-TFile::TFile(TFile&& other) noexcept : Handle(other.Handle) { other.Handle = -1; }
+TFile::TFile(TFile&& other) noexcept : Handle(other.Handle), OutputRecord(other.OutputRecord) {
+  other.Handle = -1;
+  other.OutputRecord = nullptr;
+}
 
 TFile& TFile::operator=(TFile&& other) noexcept {
   if (this != &other) {
     CloseFile(*this);
     Handle = other.Handle;
+    OutputRecord = other.OutputRecord;
     other.Handle = -1;
+    other.OutputRecord = nullptr;
   }
   return *this;
 }

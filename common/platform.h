@@ -24,6 +24,9 @@
 // An open file. It is closed when it goes out of scope, so an early return never leaks it.
 struct TFile {
   intptr_t Handle = -1;  // a descriptor on POSIX, a HANDLE on Windows
+  // The platform's record of an output open for writing, which an interrupted run removes;
+  // nullptr for every other file.
+  void* OutputRecord = nullptr;
 
   TFile() = default;
   TFile(const TFile&) = delete;
@@ -41,6 +44,10 @@ enum TOpenMode {
 // Called once at the start of each program: a write past the file-size limit, or to a pipe
 // whose reader has gone, must fail like any other write instead of ending the process; on
 // Windows a drive without a medium must fail its call instead of asking with a dialog box.
+// An interrupted run (SIGINT or SIGTERM; on Windows Ctrl-C, Ctrl-Break or the console
+// closed) removes the outputs open for writing at that moment, so that no output is left
+// cut short under its final name, and ends at once, with status 130 (143 for SIGTERM and
+// the console closed); every output closed before stays.
 void PrepareProcess();
 
 // The program's arguments after its name, as system text: on Windows from the wide command
@@ -102,7 +109,8 @@ bool OpenFoundFile(const TFoundFile& found, TOpenMode mode, TFile& file);
 
 // Creates `path`, or opens the regular file there and truncates it. Fails without
 // truncating or writing anything when the path names a directory, pipe, socket or device,
-// or one of `protectedFiles`, so a run never loses an input it reads.
+// or one of `protectedFiles`, so a run never loses an input it reads. Until it is closed,
+// the file is an output that an interrupted run removes (PrepareProcess).
 bool OpenOutputFile(const std::string& path, TFile& file,
                     const TProtectedFiles* protectedFiles = nullptr);
 

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -27,9 +28,82 @@ static HANDLE AsHandle(const TFile& file) { return reinterpret_cast<HANDLE>(file
 
 static intptr_t FromHandle(HANDLE handle) { return reinterpret_cast<intptr_t>(handle); }
 
+// The outputs open for writing. The console's control handler runs on a thread of its own,
+// so a lock guards them; the handler keeps it until the process has ended, so no output is
+// recorded or given back meanwhile. Before it marks them, it waits (at most a second) for
+// the outputs being created at that moment, between CreateFileW and their record.
+struct TOpenOutputs {
+  std::mutex Lock;
+  std::vector<HANDLE> Handles;
+  std::atomic<int> Opening{0};
+  std::atomic<bool> Interrupted{false};
+};
+
+static TOpenOutputs& OpenOutputs() {
+  static TOpenOutputs outputs;
+  return outputs;
+}
+
+// A non-null OutputRecord: the handle is in OpenOutputs.
+static char recordedOutput;
+
+// Around the creation of an output and its record. Once the run is interrupted nothing is
+// created any more: the thread waits for the end. (The count goes up before the flag is
+// looked at, as the handler sets the flag before it looks at the count.)
+static void StartOpening() {
+  TOpenOutputs& outputs = OpenOutputs();
+  outputs.Opening.fetch_add(1);
+  if (outputs.Interrupted.load()) {
+    outputs.Opening.fetch_sub(1);
+    Sleep(INFINITE);
+  }
+}
+
+static void EndOpening() { OpenOutputs().Opening.fetch_sub(1); }
+
+static void RecordOutput(TFile& file) {
+  TOpenOutputs& outputs = OpenOutputs();
+  std::lock_guard<std::mutex> hold(outputs.Lock);
+  outputs.Handles.push_back(AsHandle(file));
+  file.OutputRecord = &recordedOutput;
+}
+
+static void ForgetOutput(TFile& file) {
+  if (file.OutputRecord == nullptr) return;
+  TOpenOutputs& outputs = OpenOutputs();
+  std::lock_guard<std::mutex> hold(outputs.Lock);
+  auto at = std::find(outputs.Handles.begin(), outputs.Handles.end(), AsHandle(file));
+  if (at != outputs.Handles.end()) {
+    *at = outputs.Handles.back();
+    outputs.Handles.pop_back();
+  }
+  file.OutputRecord = nullptr;
+}
+
+// Ctrl-C and Ctrl-Break end the run with 130, the console closed (or the session ending)
+// with 143, the statuses a POSIX shell gives a program ended by SIGINT and SIGTERM. Every
+// output open for writing is marked to be deleted when its handle closes, which ending the
+// process does for all of them.
+static BOOL WINAPI RemoveOutputsAndEnd(DWORD event) {
+  UINT status = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? 130 : 143;
+  TOpenOutputs& outputs = OpenOutputs();
+  outputs.Interrupted.store(true);
+  for (int wait = 0; wait < 1000 && outputs.Opening.load() > 0; ++wait) Sleep(1);
+  outputs.Lock.lock();  // never given back
+  for (HANDLE handle : outputs.Handles) {
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+  }
+  TerminateProcess(GetCurrentProcess(), status);
+  return TRUE;
+}
+
 // A console program without interaction: a drive without a medium or a missing file must
 // fail the call that touched it, never stop the run with a dialog box.
-void PrepareProcess() { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
+void PrepareProcess() {
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  SetConsoleCtrlHandler(RemoveOutputsAndEnd, TRUE);
+}
 
 bool IsPathDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
 
@@ -225,26 +299,56 @@ bool OpenFoundFile(const TFoundFile& found, TOpenMode mode, TFile& file) {
   return OpenInput(found.Path, mode, file);
 }
 
+// Creates the output `path` or opens the one there for writing, without truncating it:
+// the file is emptied only once it is known to be a disk file that the run does not read.
+// Others may read it meanwhile, but not write. The right to delete it lets an interrupted
+// run remove it; a file that another program holds open without sharing that right is
+// still written, only not removed.
+static HANDLE CreateOutputHandle(const std::wstring& path, DWORD attributes) {
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                              OPEN_ALWAYS, attributes, nullptr);
+  if (handle == INVALID_HANDLE_VALUE &&
+      (GetLastError() == ERROR_SHARING_VIOLATION || GetLastError() == ERROR_ACCESS_DENIED))
+    handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                         attributes, nullptr);
+  return handle;
+}
+
+// An output created under StartOpening that passed its checks: recorded, so that an
+// interrupted run removes it from here on, and then truncated.
+static bool TakeOutput(HANDLE handle, TFile& file) {
+  file.Handle = FromHandle(handle);
+  RecordOutput(file);
+  EndOpening();
+  if (!SetEndOfFile(handle)) {
+    CloseFile(file);
+    return false;
+  }
+  return true;
+}
+
+static bool RefuseOutput(HANDLE handle) {
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  EndOpening();
+  return false;
+}
+
 bool OpenOutputFile(const std::string& path, TFile& file, const TProtectedFiles* protectedFiles) {
   CloseFile(file);
-  // Opened without truncating: the file is emptied only once it is known to be a disk file
-  // that the run does not read. Others may read it meanwhile, but not write.
-  HANDLE handle = CreateFileW(LongPathOf(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  StartOpening();
+  HANDLE handle = CreateOutputHandle(LongPathOf(path), FILE_ATTRIBUTE_NORMAL);
+  if (handle == INVALID_HANDLE_VALUE) return RefuseOutput(handle);
   TFileIdentity identity;
   bool refused = !IsDiskFile(handle) ||
                  (protectedFiles && (!IdentityOfHandle(handle, identity) ||
                                      IsProtectedFile(*protectedFiles, identity)));
-  if (refused || !SetEndOfFile(handle)) {
-    CloseHandle(handle);
-    return false;
-  }
-  file.Handle = FromHandle(handle);
-  return true;
+  if (refused) return RefuseOutput(handle);
+  return TakeOutput(handle, file);
 }
 
+// The record goes first: a file whose record is gone is complete, and stays.
 void CloseFile(TFile& file) {
+  ForgetOutput(file);
   if (file.Handle != -1) CloseHandle(AsHandle(file));
   file.Handle = -1;
 }
@@ -453,22 +557,18 @@ bool OpenPreparedOutput(const TPreparedOutput& output, TFile& file,
                         const TProtectedFiles* protectedFiles) {
   CloseFile(file);
   if (!output.Ready) return false;
-  HANDLE handle = CreateFileW(LongPathOf(output.Path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                              nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  StartOpening();
+  HANDLE handle = CreateOutputHandle(LongPathOf(output.Path),
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle == INVALID_HANDLE_VALUE) return RefuseOutput(handle);
   BY_HANDLE_FILE_INFORMATION info;
   TFileIdentity identity;
   bool refused = !IsDiskFile(handle) || !GetFileInformationByHandle(handle, &info) ||
                  (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
                  (protectedFiles && (!IdentityOfHandle(handle, identity) ||
                                      IsProtectedFile(*protectedFiles, identity)));
-  if (refused || !SetEndOfFile(handle)) {
-    CloseHandle(handle);
-    return false;
-  }
-  file.Handle = FromHandle(handle);
-  return true;
+  if (refused) return RefuseOutput(handle);
+  return TakeOutput(handle, file);
 }
 
 std::string SystemTextOfAnsi(const std::string& name) {

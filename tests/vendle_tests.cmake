@@ -22,6 +22,7 @@ endif()
 set(VENDLE_E2E_TESTS
   vendle_e2e_command_line_test.cc
   vendle_e2e_generated_names_test.cc
+  vendle_e2e_interrupt_test.cc
   vendle_e2e_list_test.cc
   vendle_e2e_names_test.cc
   vendle_e2e_archive_test.cc
