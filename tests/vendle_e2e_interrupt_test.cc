@@ -156,8 +156,9 @@ TEST(VendleInterrupt, RemovesTheEntriesBeingWrittenAndKeepsTheWholeOnes) {
     EXPECT_GE(whole, 1u) << label;
     EXPECT_LT(whole, static_cast<size_t>(kEntries)) << label;
     // On one thread nothing runs between the signal and the end: the entry that was being
-    // written is the one removed. On several, a worker may finish its entry meanwhile.
-    if (std::string(c.Threads) == "1") {
+    // written is the one removed. On several, a worker may finish its entry meanwhile, and
+    // so may the one thread on Windows, whose console handler runs on a thread of its own.
+    if (std::string(c.Threads) == "1" && !kUnderWindows) {
       for (const std::string& name : cut)
         EXPECT_FALSE(fs::exists(out + "/" + name)) << label << ": " << name << " was being written";
     }
