@@ -28,9 +28,10 @@ static TRunResult RunOnce(const std::string& line) {
 }
 
 // Now and then, under load, wine ends a program with status 1 before the program has
-// printed anything; a second start of the same command runs it. Neither tool ever exits
-// with 1, and a program of ours that dies is given its exception's code (5 for an access
-// violation, 3 for an abort), so only wine's own failure is run again, and said so.
+// printed anything; a second start of the same command runs it. Neither tool exits with 1
+// without a line printed first (its status 1 follows a failure message), and a program of
+// ours that dies is given its exception's code (5 for an access violation, 3 for an
+// abort), so only wine's own failure is run again, and said so.
 static bool WineEndedItBeforeItRan(const std::string& command, const TRunResult& result) {
   return command.rfind("wine ", 0) == 0 && result.ExitStatus == 1 && result.Output.empty();
 }
