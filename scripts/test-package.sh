@@ -108,8 +108,11 @@ help=$(cd "$work" && vendle --help) || fail "vendle --help failed"
 help=$(cd "$work" && lirrup --help) || fail "lirrup --help failed"
 [ "$help" = "$(/usr/bin/Lirrup --help)" ] || fail "lirrup --help printed '$help'"
 for tool in vendle lirrup; do
+  # man follows the link to the page it leads to.
+  [ "$(readlink -f "/usr/share/man/man1/$tool.1.gz")" = "/usr/share/man/man1/${tool^}.1.gz" ] ||
+    fail "/usr/share/man/man1/$tool.1.gz is no link to the page of ${tool^}"
   page=$(man -w "$tool") || fail "man -w $tool finds no page"
-  [ "$page" = "/usr/share/man/man1/$tool.1.gz" ] || fail "man -w $tool: $page"
+  [ "$(readlink -f "$page")" = "/usr/share/man/man1/${tool^}.1.gz" ] || fail "man -w $tool: $page"
   MANPAGER=cat MANWIDTH=80 man "$tool" 2>/dev/null | grep -q "^${tool^^}(1)" ||
     fail "man $tool does not show the page of ${tool^}"
 done
