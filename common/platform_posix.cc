@@ -23,11 +23,135 @@
 #include "text_encoding.h"
 #include "wildcard.h"
 
+// The outputs open for writing, as the handler of SIGINT and SIGTERM reads them: it may
+// run on any thread at any moment, so it takes no lock and allocates nothing. Records sit
+// in blocks that are chained and never freed; each is taken and given back with one atomic
+// operation, and holds its path, which is all unlink() needs. An output costs a copy of its
+// path and a few atomic operations when it is opened, a store when it is closed, and no
+// system call.
+namespace {
+
+enum TRecordState { rsFree, rsTaken, rsOpen };
+
+struct TOutputRecord {
+  std::atomic<int> State{rsFree};
+  char Path[PATH_MAX];  // no longer path reaches open()
+};
+
+struct TOutputRecordBlock {
+  TOutputRecord Records[64];
+  std::atomic<TOutputRecordBlock*> Next{nullptr};
+};
+
+TOutputRecordBlock firstOutputRecords;
+std::atomic<int> interruptedBy{0};  // the signal that interrupted the run, 0 before
+// Threads between the open() of an output and the record of it as open.
+std::atomic<int> outputsOpening{0};
+// Set on a thread for the same stretch: a handler that comes then leaves the end to it.
+__attribute__((tls_model("initial-exec"))) thread_local bool openingHere = false;
+
+}  // namespace
+
+static TOutputRecord* TakeOutputRecord(const std::string& path) {
+  if (path.size() >= PATH_MAX) return nullptr;
+  for (TOutputRecordBlock* block = &firstOutputRecords;;) {
+    for (TOutputRecord& record : block->Records) {
+      int state = rsFree;
+      if (record.State.load(std::memory_order_relaxed) == rsFree &&
+          record.State.compare_exchange_strong(state, rsTaken)) {
+        memcpy(record.Path, path.c_str(), path.size() + 1);
+        return &record;
+      }
+    }
+    TOutputRecordBlock* next = block->Next.load();
+    if (next == nullptr) {
+      TOutputRecordBlock* made = new (std::nothrow) TOutputRecordBlock;
+      if (made == nullptr) return nullptr;  // the output is written, but not removed
+      if (block->Next.compare_exchange_strong(next, made))
+        next = made;
+      else
+        delete made;  // another thread chained one first: `next` is that one
+    }
+    block = next;
+  }
+}
+
+static void GiveBack(TOutputRecord* record) {
+  if (record != nullptr) record->State.store(rsFree);
+}
+
+// Removes every output recorded as open and ends the process by `signalNumber`, whose
+// handler has been reset to the default action, as a shell expects of a program it
+// interrupted (status 128 + the signal). Outputs that other threads are opening at this
+// moment are waited for (at most a second) until they are recorded, so that they are
+// removed too.
+static void RemoveOutputsAndEnd(int signalNumber) {
+  for (int wait = 0; wait < 10000 && outputsOpening.load() > 0; ++wait) {
+    struct timespec pause = {0, 100000};
+    nanosleep(&pause, nullptr);
+  }
+  for (TOutputRecordBlock* block = &firstOutputRecords; block != nullptr; block = block->Next.load())
+    for (TOutputRecord& record : block->Records)
+      if (record.State.load() == rsOpen) unlink(record.Path);
+  (void)raise(signalNumber);
+  _exit(128 + signalNumber);
+}
+
+// The handler. A thread that is opening an output itself when the signal comes finishes
+// that first and ends the run there (EndOpening); so does every thread that opens one
+// later, so nothing new survives.
+static void OnInterrupt(int signalNumber) {
+  int none = 0;
+  interruptedBy.compare_exchange_strong(none, signalNumber);
+  if (!openingHere) RemoveOutputsAndEnd(signalNumber);
+}
+
+// Around the open() of an output and the record of it: between the two a handler cannot
+// know the file, so it waits for the stretch to end, or leaves the end to it. Once the run
+// is interrupted, no output is opened any more. (The count goes up before the signal is
+// looked at, as the handler stores the signal before it looks at the count: one of the two
+// sees the other.)
+static void EndOpening() {
+  outputsOpening.fetch_sub(1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  openingHere = false;
+  if (int signalNumber = interruptedBy.load()) RemoveOutputsAndEnd(signalNumber);
+}
+
+static void StartOpening() {
+  openingHere = true;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  outputsOpening.fetch_add(1);
+  if (interruptedBy.load() != 0) EndOpening();
+}
+
+static void ForgetOutput(TFile& file) {
+  GiveBack(static_cast<TOutputRecord*>(file.OutputRecord));
+  file.OutputRecord = nullptr;
+}
+
+// A signal that the process was started with ignored (a background job of a shell without
+// job control) stays ignored. The handler is reset to the default action when it starts
+// and does not block its own signal, so that the raise() that ends the run ends the
+// process there; the other signal waits meanwhile.
+static void RemoveOutputsOn(int signalNumber, int otherSignal) {
+  struct sigaction action;
+  if (sigaction(signalNumber, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) return;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = OnInterrupt;
+  action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, otherSignal);
+  (void)sigaction(signalNumber, &action, nullptr);
+}
+
 // signal() fails only for an invalid signal number. With SIGPIPE ignored, a console whose
 // reader has gone fails its writes quietly, and the run still writes every file.
 void PrepareProcess() {
   (void)signal(SIGXFSZ, SIG_IGN);
   (void)signal(SIGPIPE, SIG_IGN);
+  RemoveOutputsOn(SIGINT, SIGTERM);
+  RemoveOutputsOn(SIGTERM, SIGINT);
 }
 
 bool IsPathDelimiter(char c) { return c == '/' || c == '\\'; }
@@ -200,34 +324,59 @@ bool OpenFoundFile(const TFoundFile& found, TOpenMode, TFile& file) {
   return OpenExactInput(found.Path, file);
 }
 
-bool OpenOutputFile(const std::string& name, TFile& file, const TProtectedFiles* protectedFiles) {
-  CloseFile(file);
-  std::string path = Resolved(name, rpCreateFile);
-  struct stat info;
-  // A file made by this very call is empty, regular and no input: nothing to check.
-  int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_EXCL, info);
+// Creates or truncates the output at `path` (resolved already): `createFlags` and
+// `existingFlags` are added to the open() that makes a new file and to the one that opens a
+// file that is there. The file is recorded for an interrupted run from the moment it holds
+// nothing of what was there before: as soon as this call made it, or before it is
+// truncated.
+static bool OpenOutputAt(const std::string& path, int createFlags, int existingFlags,
+                         TFile& file, const TProtectedFiles* protectedFiles) {
+  TOutputRecord* record = TakeOutputRecord(path);
+  // A file made by this very call is empty, regular and no input: nothing to check, and it
+  // is ours to remove. O_EXCL opens no FIFO, device or link.
+  StartOpening();
+  int fd;
+  do fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC | createFlags, 0666);
+  while (fd < 0 && errno == EINTR);
+  int openError = errno;
+  if (fd >= 0 && record) record->State.store(rsOpen);
+  EndOpening();
   if (fd >= 0) {
     file.Handle = fd;
+    file.OutputRecord = record;
     return true;
   }
-  if (errno != EEXIST) return false;
+  if (openError != EEXIST) {
+    GiveBack(record);
+    return false;
+  }
   // Something is there already (a file, a FIFO, a device, a symlink to one of them).
   // Opened without O_TRUNC: it is truncated only once it is known to be a regular file that
   // the run does not read.
-  fd = OpenRegular(path, O_WRONLY | O_CREAT, info);
-  if (fd < 0) return false;
-  if (protectedFiles && IsProtectedFile(*protectedFiles, IdentityOf(info))) {
-    close(fd);
-    return false;
-  }
-  // An empty file is left alone: ext4 takes a truncation to 0 as a file being replaced and
-  // starts writing its data out at close, so every close would wait for the disk.
-  if (info.st_size > 0 && ftruncate(fd, 0) != 0) {
-    close(fd);
+  struct stat info;
+  fd = OpenRegular(path, O_WRONLY | existingFlags, info);
+  if (fd < 0 || (protectedFiles && IsProtectedFile(*protectedFiles, IdentityOf(info)))) {
+    if (fd >= 0) close(fd);
+    GiveBack(record);
     return false;
   }
   file.Handle = fd;
+  file.OutputRecord = record;
+  StartOpening();
+  if (record) record->State.store(rsOpen);
+  EndOpening();
+  // An empty file is left alone: ext4 takes a truncation to 0 as a file being replaced and
+  // starts writing its data out at close, so every close would wait for the disk.
+  if (info.st_size > 0 && ftruncate(fd, 0) != 0) {
+    CloseFile(file);
+    return false;
+  }
   return true;
+}
+
+bool OpenOutputFile(const std::string& name, TFile& file, const TProtectedFiles* protectedFiles) {
+  CloseFile(file);
+  return OpenOutputAt(Resolved(name, rpCreateFile), 0, O_CREAT, file, protectedFiles);
 }
 
 TPrepareResult PrepareOutput(const std::string& path,
@@ -256,25 +405,12 @@ bool OpenPreparedOutput(const TPreparedOutput& output, TFile& file,
                         const TProtectedFiles* protectedFiles) {
   CloseFile(file);
   if (!output.Ready) return false;
-  struct stat info;
-  int fd = OpenRegular(output.Path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, info);
-  if (fd >= 0) {
-    file.Handle = fd;
-    return true;
-  }
-  if (errno != EEXIST) return false;
-  fd = OpenRegular(output.Path, O_WRONLY | O_NOFOLLOW, info);
-  if (fd < 0) return false;
-  if ((protectedFiles && IsProtectedFile(*protectedFiles, IdentityOf(info))) ||
-      (info.st_size > 0 && ftruncate(fd, 0) != 0)) {
-    close(fd);
-    return false;
-  }
-  file.Handle = fd;
-  return true;
+  return OpenOutputAt(output.Path, O_NOFOLLOW, O_NOFOLLOW, file, protectedFiles);
 }
 
+// The record goes first: a file whose record is gone is complete, and stays.
 void CloseFile(TFile& file) {
+  ForgetOutput(file);
   if (file.Handle >= 0) close(static_cast<int>(file.Handle));
   file.Handle = -1;
 }

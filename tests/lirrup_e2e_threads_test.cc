@@ -64,7 +64,7 @@ TEST(LirrupThreads, TracksOfNamesThatReachOneFileAreWrittenInTrackOrder) {
   TTempDir sequentialDir;
   ASSERT_TRUE(MakeAliasedOutputs(sequentialDir) && WriteAliasedStreams(sequentialDir));
   TRunResult sequential = RunOn(sequentialDir, "1");
-  EXPECT_EQ(sequential.ExitStatus, 0);
+  EXPECT_EQ(sequential.ExitStatus, 1);
   EXPECT_NE(sequential.Output.find("\"x\" (22050 Hz, 2 channels)\n      write error\n"),
             std::string::npos);
   EXPECT_TRUE(fs::is_symlink(sequentialDir / "x.wav"));
@@ -188,7 +188,7 @@ TEST(LirrupThreads, ATrackFileThatIsALinkIsRefused) {
   ASSERT_TRUE(WriteFileBytes(outside / "g.wav", "outside"));
   ASSERT_TRUE(WriteLinkedOutputs(sequentialDir, outside));
   TRunResult sequential = RunOn(sequentialDir, "1");
-  EXPECT_EQ(sequential.ExitStatus, 0);
+  EXPECT_EQ(sequential.ExitStatus, 1);
   EXPECT_EQ(Lines(sequential.Output),
             (std::vector<std::string>{"S.RWS", "  stream contains 3 track(s):",
                                       "    \"x\" (22050 Hz, 1 channels)", "      write error",
