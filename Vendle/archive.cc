@@ -113,12 +113,12 @@ static void ExtractEntry(const TRunState& run, TEntryWorker& worker, const TFile
       StoredInsideArchive(entry, archiveSize)) {
     TFile output;
     if (!OpenPreparedOutput(job.Output, output, &run.Protected)) {
-      lines.push_back("    error opening output file");
+      FailLine(lines, "    error opening output file");
       return;
     }
     TCopyResult copied = CopyBytesAt(archive, entry.Offset, entry.Size, output);
-    if (copied == crReadFailed) lines.push_back("    read error");
-    if (copied == crWriteFailed) lines.push_back("    write error");
+    if (copied == crReadFailed) FailLine(lines, "    read error");
+    if (copied == crWriteFailed) FailLine(lines, "    write error");
     return;
   }
   TBuffer& stored = worker.Stored;
