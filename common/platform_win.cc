@@ -278,8 +278,13 @@ static bool IsDiskFile(HANDLE handle) { return GetFileType(handle) == FILE_TYPE_
 static bool OpenInput(const std::wstring& path, TOpenMode mode, TFile& file) {
   CloseFile(file);
   // Denying write keeps an archive from changing under its reader; a stream is read with
-  // the sharing that any other reader or writer may also have.
-  DWORD share = mode == omReadDenyWrite ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+  // the sharing that any other reader or writer may also have, the right to delete
+  // included, which every output is opened with (so that an interrupted run can remove
+  // it): a track refused because its name is a stream still to come must not keep that
+  // stream from being opened.
+  DWORD share = mode == omReadDenyWrite
+                    ? FILE_SHARE_READ
+                    : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
