@@ -251,13 +251,13 @@ TEST(LirrupThreads, AnAddressSpaceLimitThatOneThreadMeetsGivesTheSequentialRun) 
   TTempDir sequentialDir;
   ASSERT_TRUE(WriteStreams(sequentialDir));
   TRunResult sequential = RunOn(sequentialDir, "1");
-  EXPECT_EQ(sequential.ExitStatus, 0);
+  EXPECT_EQ(sequential.ExitStatus, 1);  // the cut stream and the track without channels
   for (const char* limit : {"ulimit -v 400000;", "ulimit -v 60000;"}) {
     SCOPED_TRACE(limit);
     TTempDir limitedDir;
     ASSERT_TRUE(WriteStreams(limitedDir));
     TRunResult limited = RunOn(limitedDir, "1", limit);
-    ASSERT_EQ(limited.ExitStatus, 0);
+    ASSERT_EQ(limited.ExitStatus, sequential.ExitStatus);
     ASSERT_EQ(Lines(limited.Output), Lines(sequential.Output));
     ASSERT_EQ(DifferingPaths(limitedDir, sequentialDir), std::vector<std::string>{});
     ExpectTheSequentialRun(sequential, sequentialDir, WriteStreams, 3, limit);
