@@ -17,6 +17,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/ensure-packages.sh"
+source "$root/scripts/jobs.sh"
 
 smoke=0
 build=$root/build/bench
@@ -38,7 +39,7 @@ ensure_packages cmake g++ make zlib1g-dev libgtest-dev hyperfine
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 fi
-cmake --build "$build" -j8 --target Vendle names_workload >/dev/null
+cmake --build "$build" -j"$jobs" --target Vendle names_workload >/dev/null
 vendle=$build/Vendle/Vendle
 workload=$build/bench/names_workload
 

@@ -19,6 +19,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/ensure-packages.sh"
+source "$root/scripts/jobs.sh"
 
 smoke=0
 runs=3
@@ -58,7 +59,7 @@ ensure_packages cmake g++ make zlib1g-dev libdeflate-dev libgtest-dev time hyper
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 fi
-cmake --build "$build" -j8 --target Vendle Lirrup make_workload raw_inflate write_floor \
+cmake --build "$build" -j"$jobs" --target Vendle Lirrup make_workload raw_inflate write_floor \
   wav_write_floor decode_speed report >/dev/null
 vendle=$build/Vendle/Vendle
 lirrup=$build/Lirrup/Lirrup

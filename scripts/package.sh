@@ -10,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 source scripts/ensure-packages.sh
+source scripts/jobs.sh
 
 kinds=("$@")
 [ ${#kinds[@]} -gt 0 ] || kinds=(deb zip)
@@ -20,8 +21,6 @@ for kind in "${kinds[@]}"; do
   esac
 done
 
-jobs=$(nproc)
-[ "$jobs" -le 8 ] || jobs=8
 package=vendle-lirrup
 version=$(sed -n 's/^project([A-Za-z]* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "package: no project version in CMakeLists.txt" >&2; exit 1; }

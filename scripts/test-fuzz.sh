@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/jobs.sh
 
 # The one place that sets how long each target runs.
 seconds=${FUZZ_SECONDS:-60}
@@ -25,7 +26,7 @@ fi
 
 build=$root/build/fuzz
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" -j8 >/dev/null
+cmake --build "$build" -j"$jobs" >/dev/null
 
 rm -rf "$build/seeds" "$build/logs" "$build/findings"
 mkdir -p "$build/logs" "$build/findings"

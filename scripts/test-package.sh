@@ -10,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 source scripts/ensure-packages.sh
+source scripts/jobs.sh
 ensure_packages mandoc groff-base man-db lintian dpkg-dev zip unzip util-linux
 
 package=vendle-lirrup
@@ -54,7 +55,7 @@ lintian --info --pedantic --fail-on error "$deb" || fail "lintian reports errors
 
 # The demo inputs, and what the tools of the build tree make of them: the reference for
 # every packaged copy.
-cmake --build build/package-deb -j8 --target make_demo >/dev/null
+cmake --build build/package-deb -j"$jobs" --target make_demo >/dev/null
 mkdir -p "$work/input" "$work/reference"
 build/package-deb/tests/fixtures/make_demo "$work/input"
 run_demo() {  # in the folder $1, the Vendle $2 and the Lirrup $3, run by $4 when given

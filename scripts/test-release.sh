@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/jobs.sh
 
 build=$root/build/release-checks
 logs=$build/memcheck
@@ -25,14 +26,14 @@ chmod +x "$build/under-test"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g -DBUILD_TESTING=ON \
   "-DVENDLE_UNDER_TEST=$build/under-test $build/Vendle/Vendle" \
   "-DLIRRUP_UNDER_TEST=$build/under-test $build/Lirrup/Lirrup" >/dev/null
-cmake --build "$build" -j8 >"$build/build.log" 2>&1 || { cat "$build/build.log"; exit 1; }
+cmake --build "$build" -j"$jobs" >"$build/build.log" 2>&1 || { cat "$build/build.log"; exit 1; }
 
 if command -v valgrind >/dev/null; then
   rm -rf "$logs"
   mkdir -p "$logs"
   # Left out: the fault tests, which limit and measure memory; a test under a file-size
   # limit, which would cut memcheck's own log short, skips itself under memcheck.
-  MEMCHECK_LOGS=$logs ctest --test-dir "$build" -j8 --timeout 300 -LE faults \
+  MEMCHECK_LOGS=$logs ctest --test-dir "$build" -j"$jobs" --timeout 300 -LE faults \
     --output-on-failure >"$build/memcheck-ctest.log" 2>&1 || {
     tail -n 80 "$build/memcheck-ctest.log"
     echo "test-release: tests failed under memcheck"
@@ -58,7 +59,7 @@ else
   echo "test-release: memcheck skipped, valgrind is not installed"
 fi
 
-ctest --test-dir "$build" -j8 --timeout 300 -L faults --output-on-failure \
+ctest --test-dir "$build" -j"$jobs" --timeout 300 -L faults --output-on-failure \
   >"$build/faults-ctest.log" 2>&1 || {
   tail -n 80 "$build/faults-ctest.log"
   echo "test-release: fault tests failed on the plain build"

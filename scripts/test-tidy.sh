@@ -3,6 +3,7 @@
 # Lirrup/) and fails on any finding. Skipped, with the reason, without clang-tidy.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 
 if ! command -v clang-tidy >/dev/null; then
   echo "test-tidy: skipped, clang-tidy is not installed"
@@ -13,12 +14,12 @@ build=build/tidy
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 # The generated sources must exist before their users are checked.
-cmake --build "$build" -j8 >/dev/null
+cmake --build "$build" -j"$jobs" >/dev/null
 
 # The Windows platform layer needs the Windows headers; the cross build compiles it.
 sources=$(ls common/*.cc Vendle/*.cc Lirrup/*.cc | grep -v '^common/platform_win\.cc$')
 echo "test-tidy: checking $(echo "$sources" | wc -l) files"
-if ! echo "$sources" | xargs -P8 -n4 clang-tidy -quiet -p "$build" >"$build/tidy.log" 2>&1; then
+if ! echo "$sources" | xargs -P"$jobs" -n4 clang-tidy -quiet -p "$build" >"$build/tidy.log" 2>&1; then
   grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' "$build/tidy.log" || true
   echo "test-tidy: findings above"
   exit 1

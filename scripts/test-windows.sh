@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/jobs.sh
 
 missing=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=("g++-mingw-w64-x86-64")
@@ -28,8 +29,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 started=$(date +%s)
-jobs=$(nproc)
-[ "$jobs" -le 8 ] || jobs=8
 
 # A wine of our own under build/, quiet, without a display, and without the .NET and
 # HTML runtimes that a new prefix would offer to install. One persistent wineserver
