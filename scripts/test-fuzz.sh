@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (build/fuzz), replays the committed regression inputs
-# (fuzz/regressions/<target>/), then fuzzes every target at once for FUZZ_SECONDS each.
+# Builds the fuzz targets with clang (build/fuzz), and the inflate target once more with the
+# zlib inflater (build/fuzz-zlib, -DVENDLE_INFLATE=zlib: the Windows build's inflater),
+# replays the committed regression inputs (fuzz/regressions/<target>/), then fuzzes every
+# target at once for FUZZ_SECONDS each.
 # Fails on any finding: a crash, a sanitizer report, a leak, a timeout or an allocation
 # beyond the limit. Skipped, with the reason, when clang or libFuzzer is missing.
 #   FUZZ_SECONDS=600 scripts/test-fuzz.sh      a longer run
@@ -27,6 +29,13 @@ fi
 build=$root/build/fuzz
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j"$jobs" >/dev/null
+zlibBuild=$root/build/fuzz-zlib
+cmake -S fuzz -B "$zlibBuild" -DCMAKE_CXX_COMPILER=clang++ -DVENDLE_INFLATE=zlib >/dev/null
+cmake --build "$zlibBuild" -j"$jobs" --target inflate_differential_fuzzer >/dev/null
+# Each run: a label, the program, and the target whose seeds and regression inputs it takes.
+runs=()
+for target in "${targets[@]}"; do runs+=("$target|$build/$target|$target"); done
+runs+=("inflate_differential_fuzzer.zlib|$zlibBuild/inflate_differential_fuzzer|inflate_differential_fuzzer")
 
 rm -rf "$build/seeds" "$build/logs" "$build/findings"
 mkdir -p "$build/logs" "$build/findings"
@@ -43,31 +52,33 @@ trap 'rm -rf "$TMPDIR"' EXIT
 options=(-timeout=10 -malloc_limit_mb=64 -rss_limit_mb=2048 -max_len=8192 -close_fd_mask=1
          -print_final_stats=1 "-artifact_prefix=$build/findings/")
 
-for target in "${targets[@]}"; do
+for run in "${runs[@]}"; do
+  IFS='|' read -r label program target <<<"$run"
   regressions=("$root/fuzz/regressions/$target"/*)
   [ -e "${regressions[0]}" ] || continue
-  echo "test-fuzz: replaying ${#regressions[@]} regression input(s) of $target"
-  "$build/$target" "${options[@]}" "${regressions[@]}" >"$build/logs/$target.replay.log" 2>&1 || {
-    cat "$build/logs/$target.replay.log"
-    echo "test-fuzz: $target fails on a regression input"
+  echo "test-fuzz: replaying ${#regressions[@]} regression input(s) of $label"
+  "$program" "${options[@]}" "${regressions[@]}" >"$build/logs/$label.replay.log" 2>&1 || {
+    cat "$build/logs/$label.replay.log"
+    echo "test-fuzz: $label fails on a regression input"
     exit 1
   }
 done
 
-echo "test-fuzz: running ${#targets[@]} targets for ${seconds} s each, in parallel"
+echo "test-fuzz: running ${#runs[@]} targets for ${seconds} s each, in parallel"
 pids=()
-for target in "${targets[@]}"; do
-  mkdir -p "$build/corpus/$target"
+for run in "${runs[@]}"; do
+  IFS='|' read -r label program target <<<"$run"
+  mkdir -p "$build/corpus/$label"
   # Through a pipe: the targets cap the size of the files they write, their log included.
-  ( "$build/$target" "${options[@]}" -max_total_time="$seconds" \
-      "$build/corpus/$target" "$build/seeds/$target" 2>&1 | cat >"$build/logs/$target.log"
+  ( "$program" "${options[@]}" -max_total_time="$seconds" \
+      "$build/corpus/$label" "$build/seeds/$target" 2>&1 | cat >"$build/logs/$label.log"
     exit "${PIPESTATUS[0]}" ) &
   pids+=($!)
 done
 
 failed=0
-for i in "${!targets[@]}"; do
-  target=${targets[$i]}
+for i in "${!runs[@]}"; do
+  IFS='|' read -r target _ _ <<<"${runs[$i]}"
   if wait "${pids[$i]}"; then
     summary=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$build/logs/$target.log" | tail -n 1 || true)
     echo "test-fuzz: $target: ${summary:-no summary}"
