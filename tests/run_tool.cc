@@ -1,6 +1,7 @@
 #include "run_tool.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -27,13 +28,14 @@ static TRunResult RunOnce(const std::string& line) {
   return result;
 }
 
-// Now and then, under load, wine ends a program with status 1 before the program has
-// printed anything; a second start of the same command runs it. Neither tool exits with 1
-// without a line printed first (its status 1 follows a failure message), and a program of
-// ours that dies is given its exception's code (5 for an access violation, 3 for an
-// abort), so only wine's own failure is run again, and said so.
-static bool WineEndedItBeforeItRan(const std::string& command, const TRunResult& result) {
-  return command.rfind("wine ", 0) == 0 && result.ExitStatus == 1 && result.Output.empty();
+// A command of the Windows build, "wine <program> ...", runs through the wine runner of the
+// checks (scripts/wine-emulator.sh), which starts the program again when wine ended it
+// before it ran. Its notes go to this test's own standard error, not into the output
+// captured here.
+static std::string ThroughWineRunner(const std::string& command) {
+  if (command.rfind("wine ", 0) != 0) return command;
+  return "env WINE_EMULATOR_NOTES=/proc/" + std::to_string(getpid()) + "/fd/2 " +
+         ShellQuote(WINE_EMULATOR) + command.substr(4);
 }
 
 TRunResult RunTool(const std::string& command, const std::vector<std::string>& args,
@@ -42,19 +44,13 @@ TRunResult RunTool(const std::string& command, const std::vector<std::string>& a
   // `command` is shell text on purpose: it may be "wine /path/Vendle.exe".
   std::string line = "cd ";
   line += ShellQuote(workingDirectory);
-  line += " && " + shellPrefix + " " + command;
+  line += " && " + shellPrefix + " " + ThroughWineRunner(command);
   for (const std::string& arg : args) {
     line += ' ';
     line += ShellQuote(arg);
   }
   line += " </dev/null 2>&1" + shellSuffix;
-  TRunResult result = RunOnce(line);
-  for (int again = 0; again < 2 && WineEndedItBeforeItRan(command, result); ++again) {
-    std::fprintf(stderr, "wine ended the program before it ran, status 1; started again: %s\n",
-                 line.c_str());
-    result = RunOnce(line);
-  }
-  return result;
+  return RunOnce(line);
 }
 
 TRunResult RunToolIntoHead(const std::string& command, const std::vector<std::string>& args,
