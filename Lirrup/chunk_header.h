@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 enum TChunkType : uint32_t {
   ctStream = 0x80D,       // outer chunk; its payload is the header chunk and the data chunk

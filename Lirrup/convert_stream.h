@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ordered_pool.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "track_writer.h"
 #include "write_plan.h"
 

@@ -6,7 +6,7 @@
 #include "convert_stream.h"
 #include "mask_walk.h"
 #include "ordered_pool.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "run_status.h"
 #include "thread_count.h"
 

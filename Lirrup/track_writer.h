@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio_header.h"
-#include "platform.h"
+#include "platform/platform.h"
 
 // Where a stream's data payload lies: `Size` bytes at `Offset` of `File`, all of which the
 // file holds. A track reads its own clusters from there with positioned reads, so that

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "archive.h"
+#include "extract/archive.h"
 #include "console.h"
-#include "generated_names_file.h"
+#include "generator/generated_names_file.h"
 #include "mask_walk.h"
 #include "mod_info.h"
-#include "name_table.h"
+#include "names/name_table.h"
 #include "params.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "run_state.h"
 #include "run_status.h"
 #include "thread_count.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 // The banner of `record`: the internal name and the file version of its first translation,
 // joined by one space, with every character at or below the space removed from both ends.

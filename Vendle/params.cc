@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "run_status.h"
 
 const char kUsageLine[] =

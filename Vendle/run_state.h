@@ -3,10 +3,10 @@
 // the files no output may overwrite.
 #pragma once
 
-#include "name_generator.h"
-#include "name_table.h"
+#include "generator/name_generator.h"
+#include "names/name_table.h"
 #include "params.h"
-#include "platform.h"
+#include "platform/platform.h"
 
 struct TRunState {
   TParamRec Params;

@@ -31,8 +31,8 @@
 #include <vector>
 
 #include "byte_writer.h"
-#include "hash_name.h"
-#include "name_derivations.h"
+#include "names/hash_name.h"
+#include "generator/name_derivations.h"
 #include "pak_writer.h"
 #include "workload_content.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "little_endian.h"
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace {
 

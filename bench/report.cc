@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "chunk_header.h"
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 

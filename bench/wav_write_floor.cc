@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "little_endian.h"
-#include "platform.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

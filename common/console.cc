@@ -7,7 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 static std::function<void(const std::string&)>& Route() {
   static std::function<void(const std::string&)> route;

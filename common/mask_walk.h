@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "protected_files.h"
 
 // The per-file callback: the open file (at byte 0) and the name the tool asked for. A

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "console.h"
-#include "platform.h"
+#include "platform/platform.h"
 
 static std::atomic<bool> failed{false};
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 unsigned ThreadCount(const char* value, unsigned cores) {
   if (value && *value >= '1' && *value <= '9') {

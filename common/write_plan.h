@@ -15,7 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "output_identity.h"
+#include "platform/output_identity.h"
 
 struct TPlannedOutput {
   TOutputIdentity Identity;

@@ -13,9 +13,9 @@
 #include <string>
 #include <utility>
 
-#include "archive.h"
+#include "extract/archive.h"
 #include "archive_names.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "run_state.h"
 #include "scratch.h"
 

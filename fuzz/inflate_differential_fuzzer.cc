@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "inflate_entry.h"
+#include "extract/inflate_entry.h"
 #include "little_endian.h"
 
 #ifdef HAVE_LIBDEFLATE

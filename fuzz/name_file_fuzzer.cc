@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "hash_name.h"
+#include "names/hash_name.h"
 #include "little_endian.h"
-#include "name_file.h"
-#include "name_table.h"
-#include "output_name.h"
-#include "platform.h"
+#include "names/name_file.h"
+#include "names/name_table.h"
+#include "extract/output_name.h"
+#include "platform/platform.h"
 #include "scratch.h"
 
 // The rules, read over the whole decoded text at once: lines end at LF, every CR is

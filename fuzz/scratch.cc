@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 

@@ -18,7 +18,7 @@
 #include "audio_header.h"
 #include "convert_stream.h"
 #include "little_endian.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "scratch.h"
 #include "track_sizes.h"
 

@@ -17,7 +17,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF \
 cmake --build "$build" -j"$jobs" >/dev/null
 
 # The Windows platform layer needs the Windows headers; the cross build compiles it.
-sources=$(ls common/*.cc Vendle/*.cc Lirrup/*.cc | grep -v '^common/platform_win\.cc$')
+sources=$(find common Vendle Lirrup -name "*.cc" | sort | grep -v "/platform_win\.cc$")
 echo "test-tidy: checking $(echo "$sources" | wc -l) files"
 if ! echo "$sources" | xargs -P"$jobs" -n4 clang-tidy -quiet -p "$build" >"$build/tidy.log" 2>&1; then
   grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' "$build/tidy.log" || true

@@ -1,7 +1,7 @@
 // The ANSI casing of byte strings: ASCII and the letters of the Windows-1252 code page.
 #include <gtest/gtest.h>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace {
 

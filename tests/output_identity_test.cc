@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <set>
 #include <thread>
 
-#include "path_resolver.h"
+#include "platform/posix/path_resolver.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "byte_writer.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "temp_dir.h"
 #include "walk_capture.h"
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <random>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 

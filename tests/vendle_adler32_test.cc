@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "adler32.h"
+#include "extract/adler32.h"
 
 TEST(Adler32, AgreesWithZlib) {
   std::mt19937 random(12345);

@@ -1,7 +1,7 @@
 // The path hash and the normalised form it is computed on.
 #include <gtest/gtest.h>
 
-#include "hash_name.h"
+#include "names/hash_name.h"
 #include "pak_writer.h"
 
 TEST(HashName, MatchesKnownValues) {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "inflate_entry.h"
+#include "extract/inflate_entry.h"
 #include "pak_writer.h"
 
 static TBuffer BufferOf(const std::string& bytes) {

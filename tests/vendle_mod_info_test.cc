@@ -5,7 +5,7 @@
 
 #include "byte_writer.h"
 #include "mod_info.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "temp_dir.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "name_derivations.h"
+#include "generator/name_derivations.h"
 
 namespace {
 

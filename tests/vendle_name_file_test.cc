@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "byte_writer.h"
-#include "hash_name.h"
-#include "name_file.h"
-#include "name_table.h"
-#include "platform.h"
+#include "names/hash_name.h"
+#include "names/name_file.h"
+#include "names/name_table.h"
+#include "platform/platform.h"
 #include "temp_dir.h"
 #include "utf16_writer.h"
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "byte_writer.h"
-#include "hash_name.h"
-#include "name_generator.h"
+#include "names/hash_name.h"
+#include "generator/name_generator.h"
 #include "temp_dir.h"
 
 namespace {

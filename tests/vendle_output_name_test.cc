@@ -1,7 +1,7 @@
 // Output paths of looked-up and generated names: below the current directory, or refused.
 #include <gtest/gtest.h>
 
-#include "output_name.h"
+#include "extract/output_name.h"
 
 #ifdef _WIN32
 constexpr bool kWindowsPaths = true;

@@ -2,8 +2,8 @@
 // the tails and pieces, and both encodings.
 #include <gtest/gtest.h>
 
-#include "hash_name.h"
-#include "path_strings.h"
+#include "names/hash_name.h"
+#include "generator/path_strings.h"
 
 namespace {
 

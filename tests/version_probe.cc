@@ -1,7 +1,7 @@
 // The version record of Vendle's unit-test program where executables carry none, the same
 // as version_probe.rc gives the Windows build: two translations, and the first one's
 // string table holds a file version but no internal name.
-#include "platform.h"
+#include "platform/platform.h"
 
 const TVersionRecord* CompiledVersionRecord() {
   static const TVersionRecord record = {

@@ -1,8 +1,8 @@
 // Matching a file name against the last component of a mask.
 #include <gtest/gtest.h>
 
-#include "name_case.h"
-#include "wildcard.h"
+#include "platform/posix/name_case.h"
+#include "platform/posix/wildcard.h"
 
 namespace {
 

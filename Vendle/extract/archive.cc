@@ -1,0 +1,374 @@
+// Every count and length from the archive is checked against the archive's size before
+// room is made for it. Each entry is read with one positioned read and written with one
+// write. The buffers and the inflater are kept from entry to entry, one set per thread; a
+// buffer larger than kKeptBufferBytes is given back after its entry, so memory stays near
+// the size of the largest entry plus the byte window of the entries in flight.
+//
+// The main thread names every entry and prepares its output in directory order: it makes
+// the folders, resolves the path once and takes the output's identity (PrepareOutput), and
+// cuts the entries into waves of outputs that touch no file or folder of each other
+// (write_plan.h). Workers then read, inflate and write the entries of a wave side by side,
+// each opening its ready path with one open, and the pool starts a wave once the waves
+// before it are written; the lines are printed in directory order. The sequential run
+// handles each entry the same way, one after the other.
+#include "extract/archive.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <new>
+
+#include "extract/entry_buffer.h"
+#include "console.h"
+#include "generator/generated_names_file.h"
+#include "extract/inflate_entry.h"
+#include "little_endian.h"
+#include "ordered_pool.h"
+#include "extract/output_name.h"
+#include "generator/path_strings.h"
+#include "run_status.h"
+#include "write_plan.h"
+
+static const uint64_t kHeaderSize = 8;
+static const uint64_t kDirEntrySize = 16;
+static const size_t kKeptBufferBytes = size_t{1} << 20;
+static const uint64_t kEntryByteWindow = uint64_t{64} << 20;
+// A job of consecutive entries ends once it holds this many bytes or entries.
+static const uint64_t kBatchBytes = uint64_t{256} << 10;
+static const size_t kBatchEntries = 32;
+
+// What handling one entry needs besides the entry itself, kept for the next one.
+struct TEntryWorker {
+  TInflater Inflater;
+  TBuffer Stored;
+  TBuffer Inflated;
+};
+
+static bool ReadDirectory(const TFile& archive, uint64_t archiveSize, uint32_t entryCount,
+                          TDirEntries& entries) {
+  uint64_t directorySize = entryCount * kDirEntrySize;
+  if (archiveSize < kHeaderSize || directorySize > archiveSize - kHeaderSize) return false;
+  TBuffer raw;
+  if (!AllocateBuffer(raw, directorySize) ||
+      !ReadBytesAt(archive, kHeaderSize, raw.Data.get(), raw.Size))
+    return false;
+  try {
+    entries.resize(entryCount);
+  } catch (const std::bad_alloc&) {
+    return false;  // a directory memory cannot hold counts as one that cannot be read
+  }
+  for (uint32_t i = 0; i < entryCount; ++i) {
+    const unsigned char* field =
+        reinterpret_cast<const unsigned char*>(raw.Data.get()) + i * kDirEntrySize;
+    entries[i] = {LoadU32(field), LoadU32(field + 4), LoadU32(field + 8), LoadU32(field + 12)};
+  }
+  return true;
+}
+
+static uint64_t StoredLength(const TDirEntry& entry) {
+  return entry.PackedSize != 0 ? entry.PackedSize : entry.Size;
+}
+
+static bool StoredInsideArchive(const TDirEntry& entry, uint64_t archiveSize) {
+  uint64_t length = StoredLength(entry);
+  return entry.Offset <= archiveSize && length <= archiveSize - entry.Offset;
+}
+
+// The stored bytes of `entry`, which must lie inside the archive.
+static bool ReadStored(const TFile& archive, uint64_t archiveSize, const TDirEntry& entry,
+                       TBuffer& stored) {
+  uint64_t length = StoredLength(entry);
+  // No bytes are read from anywhere, also past the end: an empty entry is an empty file.
+  if (length > 0 && !StoredInsideArchive(entry, archiveSize)) return false;
+  return AllocateBuffer(stored, length) &&
+         ReadBytesAt(archive, entry.Offset, stored.Data.get(), stored.Size);
+}
+
+// One entry as the main thread hands it to the work: its listing line and where it goes.
+struct TEntryJob {
+  TDirEntry Entry;
+  std::string Listing;   // its line "  HASH name"
+  bool Unsafe = false;   // its name would leave the current directory
+  bool NoMemory = false;  // its output could not be prepared for want of memory
+  TPreparedOutput Output;  // not Ready in list mode, or when it cannot be opened
+};
+
+// Reads, inflates and writes one entry (in list mode reads and inflates only), appending
+// its messages to `lines`. With `pathRuns`, also finds the runs that may hold path-like
+// strings in the bytes that are (or would be) written (FindPathRuns). An entry that memory
+// cannot hold is a read error and writes nothing. Runs on the main thread or on a worker:
+// of the run it touches only what stays unchanged while entries are handled.
+static void ExtractEntry(const TRunState& run, TEntryWorker& worker, const TFile& archive,
+                         uint64_t archiveSize, const TEntryJob& job, std::string* pathRuns,
+                         std::vector<std::string>& lines) {
+  if (job.Unsafe) {
+    FailLine(lines, "    unsafe output name");
+    return;
+  }
+  const TDirEntry& entry = job.Entry;
+  // A stored entry that nothing looks into goes from the archive to its file without a
+  // buffer. Its bounds are checked first, so that only a failing system makes it a read
+  // error after its file was opened.
+  if (entry.PackedSize == 0 && pathRuns == nullptr && !run.Params.ListOnly && !job.NoMemory &&
+      StoredInsideArchive(entry, archiveSize)) {
+    TFile output;
+    if (!OpenPreparedOutput(job.Output, output, &run.Protected)) {
+      FailLine(lines, "    error opening output file");
+      return;
+    }
+    TCopyResult copied = CopyBytesAt(archive, entry.Offset, entry.Size, output);
+    if (copied == crReadFailed) FailLine(lines, "    read error");
+    if (copied == crWriteFailed) FailLine(lines, "    write error");
+    return;
+  }
+  TBuffer& stored = worker.Stored;
+  if (job.NoMemory || !ReadStored(archive, archiveSize, entry, stored)) {
+    FailLine(lines, "    read error");
+    return;
+  }
+  const TBuffer* content = &stored;
+  if (entry.PackedSize != 0) {
+    TInflateResult inflated = InflateEntry(worker.Inflater, stored, entry.Size, worker.Inflated);
+    if (inflated == irNoMemory) {
+      FailLine(lines, "    read error");
+      return;
+    }
+    if (inflated == irInflated)
+      content = &worker.Inflated;
+    else
+      FailLine(lines, "    decompression error");  // the stored bytes are written instead
+  }
+  if (pathRuns != nullptr) *pathRuns = FindPathRuns(content->Data.get(), content->Size);
+  if (run.Params.ListOnly) return;
+  TFile output;
+  if (!OpenPreparedOutput(job.Output, output, &run.Protected)) {
+    FailLine(lines, "    error opening output file");
+    return;
+  }
+  if (!WriteBytes(output, content->Data.get(), content->Size))
+    FailLine(lines, "    write error");
+}
+
+// One entry as both paths handle it: its listing line, its work, and the worker's buffers
+// trimmed for the next one. Memory that runs out on the way makes the entry a read error,
+// after its listing line, with whatever it said before dropped.
+static void HandleEntry(const TRunState& run, TEntryWorker& worker, const TFile& archive,
+                        uint64_t archiveSize, TEntryJob& job, std::string* pathRuns,
+                        std::vector<std::string>& lines) {
+  lines.push_back(std::move(job.Listing));
+  size_t listed = lines.size();
+  try {
+    ExtractEntry(run, worker, archive, archiveSize, job, pathRuns, lines);
+  } catch (const std::bad_alloc&) {
+    lines.resize(listed);
+    if (pathRuns != nullptr) *pathRuns = std::string();
+    FailLine(lines, "    read error");  // short enough to need no memory of its own
+  }
+  TrimBuffer(worker.Stored, kKeptBufferBytes);
+  TrimBuffer(worker.Inflated, kKeptBufferBytes);
+}
+
+// Names `entry` and fills `job` with its listing and output path; false when the entry is
+// skipped. The name is looked up or generated; notes for the generator, in directory
+// order, the named entries and the unnamed ones.
+static bool NameEntry(TRunState& run, const TDirEntry& entry, const std::string& archiveName,
+                      std::vector<uint32_t>& unnamed, TEntryJob& job, std::string& path) {
+  const bool generate = run.Params.GenNames;
+  std::string name;
+  if (run.NamesLoaded) name = LookupName(run.Names, entry.NameHash);
+  TNameOrigin origin = noLookedUp;
+  if (!name.empty()) {
+    if (generate) NoteNamedEntry(run.Generator, name);  // hashed as the table holds it
+    name = SystemTextOfAnsi(name);
+  } else {
+    if (generate) unnamed.push_back(entry.NameHash);
+    if (run.Params.SkipUnknown) return false;
+    // The found name is the system's own already.
+    name = Format("%s_%.8X.dat", archiveName.c_str(), entry.NameHash);
+    origin = noFound;
+  }
+  job.Entry = entry;
+  job.Listing = Format("  %.8X ", entry.NameHash) + name;
+  job.Unsafe = !MakeOutputPath(name, origin, path);
+  return true;
+}
+
+// Whether the entry reaches its output: not in list mode, not for an unsafe name, not when
+// its stored bytes lie outside the archive. Only such an entry's folders are made, as the
+// sequential run makes them when it opens the output.
+static bool WillOpenOutput(const TRunState& run, const TEntryJob& job, uint64_t archiveSize) {
+  return !run.Params.ListOnly && !job.Unsafe &&
+         (StoredLength(job.Entry) == 0 || StoredInsideArchive(job.Entry, archiveSize));
+}
+
+// PrepareOutput for the entry's `path`, with a memory failure kept as the entry's.
+static TPrepareResult Prepare(const std::string& path,
+                              const std::function<bool(const TOutputIdentity&)>& unwritten,
+                              TEntryJob& job) {
+  try {
+    return PrepareOutput(path, unwritten, job.Output);
+  } catch (const std::bad_alloc&) {
+    job.Output = TPreparedOutput();
+    job.NoMemory = true;
+    return prFailed;
+  }
+}
+
+// The room an entry's buffers take while it is handled: its stored bytes, when the archive
+// holds them, and the content they may inflate to.
+static uint64_t EntryBytes(const TDirEntry& entry, uint64_t archiveSize) {
+  if (!StoredInsideArchive(entry, archiveSize)) return 0;
+  bool inflates = entry.PackedSize != 0 && CanInflateTo(entry.PackedSize, entry.Size);
+  return StoredLength(entry) + (inflates ? entry.Size : 0);
+}
+
+static void ExtractInOrder(TRunState& run, const TFile& archive, uint64_t archiveSize,
+                           const TDirEntries& entries, const std::string& archiveName,
+                           std::vector<uint32_t>& unnamed) {
+  // The generator looks at the data only when its names are asked for.
+  const bool generate = run.Params.GenNames;
+  TEntryWorker worker;
+  std::vector<std::string> lines;
+  std::string path;
+  for (const TDirEntry& entry : entries) {
+    TEntryJob job;
+    if (!NameEntry(run, entry, archiveName, unnamed, job, path)) continue;
+    if (WillOpenOutput(run, job, archiveSize)) Prepare(path, nullptr, job);
+    lines.clear();
+    // Once no string finds room, there is nothing left to look for.
+    const bool scan = generate && !run.Generator.StringsFull;
+    std::string pathRuns;
+    HandleEntry(run, worker, archive, archiveSize, job, scan ? &pathRuns : nullptr, lines);
+    for (const std::string& line : lines) WriteLine(line);
+    if (scan) KeepPathRuns(run.Generator, pathRuns, &entry.NameHash);
+  }
+}
+
+// Consecutive entries handed to one worker as one job: small entries are many, and each
+// job costs the pool a little.
+struct TEntryBatch {
+  std::vector<TEntryJob> Jobs;
+  uint64_t Bytes = 0;
+};
+
+// For the generator the worker only finds the runs of each entry's strings; the main thread
+// keeps their strings in directory order once the batch's lines are printed, so what is
+// kept is what the sequential run keeps. The batch's bytes are given back when the worker
+// is done, but for what its runs hold, which stays counted until they are kept.
+static void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWorker>& workers,
+                        const TFile& archive, uint64_t archiveSize, TEntryBatch& batch) {
+  if (batch.Jobs.empty()) return;
+  AdmitPoolBytes(pool, batch.Bytes);
+  struct TBatchRuns {
+    std::vector<std::string> Runs;  // one per entry
+    std::vector<uint32_t> Hashes;   // of those entries
+    uint64_t HeldBytes = 0;
+  };
+  std::shared_ptr<TBatchRuns> found;
+  TPoolPrinted keep;
+  // Once no string finds room, there is nothing left to look for.
+  if (run.Params.GenNames && !run.Generator.StringsFull) {
+    found = std::make_shared<TBatchRuns>();
+    found->Runs.resize(batch.Jobs.size());
+    for (const TEntryJob& job : batch.Jobs) found->Hashes.push_back(job.Entry.NameHash);
+    keep = [&run, &pool, found] {
+      for (size_t i = 0; i < found->Runs.size(); ++i)
+        KeepPathRuns(run.Generator, found->Runs[i], &found->Hashes[i]);
+      FreePoolBytes(pool, found->HeldBytes);
+    };
+  }
+  SubmitJob(
+      pool,
+      [&run, &pool, &workers, &archive, archiveSize, found, batch = std::move(batch)](
+          unsigned w, std::vector<std::string>& lines) mutable {
+        TEntryWorker& worker = workers[w];
+        // Room for every line the entries can print, so that a message still finds room
+        // when memory has run out.
+        lines.reserve(3 * batch.Jobs.size());
+        uint64_t runBytes = 0;
+        for (size_t i = 0; i < batch.Jobs.size(); ++i) {
+          std::string* runs = found ? &found->Runs[i] : nullptr;
+          HandleEntry(run, worker, archive, archiveSize, batch.Jobs[i], runs, lines);
+          if (runs) runBytes += runs->capacity();
+        }
+        if (found) found->HeldBytes = std::min(runBytes, batch.Bytes);
+        FreePoolBytes(pool, batch.Bytes - (found ? found->HeldBytes : 0));
+      },
+      std::move(keep));
+  batch = {};
+}
+
+// The entries handed to the run's worker threads, their lines printed in directory order.
+// The outputs are prepared here, in directory order, and the entries cut into waves by the
+// plan, so that of two entries of one file the later one is written last. A folder that
+// would be made where an entry not yet written puts a file waits until every entry before
+// it is written, as that entry's outcome decides whether the folder can be made. Entry
+// buffers of at most kEntryByteWindow bytes are in flight, or one batch's alone when it is
+// larger. False when no worker could be started.
+static bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t archiveSize,
+                             const TDirEntries& entries, const std::string& archiveName,
+                             std::vector<uint32_t>& unnamed) {
+  std::vector<TEntryWorker> workers(run.Threads);
+  TOrderedPool pool;
+  if (StartPool(pool, run.Threads, kEntryByteWindow, WriteLine) == 0) return false;
+  TWritePlan plan;
+  auto unwritten = [&plan](const TOutputIdentity& folder) {
+    return IsUnwrittenFile(plan, folder);
+  };
+  TEntryBatch batch;
+  std::string path;
+  for (const TDirEntry& entry : entries) {
+    TEntryJob job;
+    if (!NameEntry(run, entry, archiveName, unnamed, job, path)) continue;
+    if (WillOpenOutput(run, job, archiveSize)) {
+      TPrepareResult prepared = Prepare(path, unwritten, job);
+      if (prepared == prWait) {
+        SubmitBatch(run, pool, workers, archive, archiveSize, batch);
+        DrainPool(pool);
+        ForgetWrittenOutputs(plan);
+        prepared = Prepare(path, nullptr, job);
+      }
+      if (prepared == prReady && PlanOutput(plan, {job.Output.Identity, job.Output.Folders})) {
+        SubmitBatch(run, pool, workers, archive, archiveSize, batch);
+        StartWave(pool);
+      }
+    }
+    batch.Bytes += EntryBytes(entry, archiveSize);
+    batch.Jobs.push_back(std::move(job));
+    if (batch.Bytes >= kBatchBytes || batch.Jobs.size() >= kBatchEntries)
+      SubmitBatch(run, pool, workers, archive, archiveSize, batch);
+  }
+  SubmitBatch(run, pool, workers, archive, archiveSize, batch);
+  DrainPool(pool);
+  return true;
+}
+
+void ProcessArchive(TRunState& run, TFile& archive, const std::string& archiveName) {
+  unsigned char header[kHeaderSize];
+  if (ReadBytes(archive, header, sizeof header) < sizeof header) {
+    WriteFailure("  not a valid PAK file");
+    return;
+  }
+  uint32_t entryCount = LoadU32(header);
+  if (entryCount == 0) {
+    WriteFailure("  archive is empty");
+    return;
+  }
+  uint64_t archiveSize;
+  TDirEntries entries;
+  if (!GetFileSize(archive, archiveSize) ||
+      !ReadDirectory(archive, archiveSize, entryCount, entries)) {
+    WriteFailure("  error reading structures");
+    return;
+  }
+
+  std::vector<uint32_t> unnamed;  // in directory order
+  if (run.Threads <= 1 || entries.size() < 2 ||
+      !ExtractOnWorkers(run, archive, archiveSize, entries, archiveName, unnamed))
+    ExtractInOrder(run, archive, archiveSize, entries, archiveName, unnamed);
+  if (run.Params.GenNames) {
+    AppendGeneratedNames(run.GenNameFile,
+                         GenerateNames(run.Generator, unnamed,
+                                       run.NamesLoaded ? &run.Names : nullptr));
+  }
+}

@@ -1,0 +1,10 @@
+// The expansion limit of deflate, shared by both inflate implementations.
+#include <cstdint>
+
+#include "extract/inflate_entry.h"
+
+static const uint64_t kMaxDeflateRatio = 1032;
+
+bool CanInflateTo(uint64_t packedSize, uint64_t size) {
+  return packedSize >= UINT64_MAX / kMaxDeflateRatio || size <= packedSize * kMaxDeflateRatio;
+}

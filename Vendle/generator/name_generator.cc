@@ -1,0 +1,552 @@
+// Candidates are compared by path hash alone: two strings with the same hash name the same
+// entries, so only the first of them is kept and tried. Derived candidates are counted
+// against the budget as they are formed, a candidate formed twice twice, which can only
+// overstate the expected false matches.
+#include "generator/name_generator.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "names/hash_name.h"
+#include "generator/name_derivations.h"
+
+static size_t KeptBytes(const TNameGenerator& generator) {
+  return generator.Text.size() + generator.Strings.capacity() * sizeof(TKeptString) +
+         HashIndexBytes(generator.StringHashes);
+}
+
+size_t KeptStringRoom(const TNameGenerator& generator) {
+  size_t used = KeptBytes(generator);
+  return used < generator.KeptStringLimit ? generator.KeptStringLimit - used : 0;
+}
+
+// Keeps one string unless one with its hash is kept already; false once a string finds no
+// room.
+static bool KeepString(TNameGenerator& generator, std::string_view text, uint32_t hash) {
+  // A string's share of the index and the list, with room for either to double.
+  const size_t share = text.size() + 2 * sizeof(TKeptString) + 4 * sizeof(THashSlot);
+  if (generator.StringsFull || KeptStringRoom(generator) < share) {
+    generator.StringsFull = true;
+    return false;
+  }
+  if (InsertHash(generator.StringHashes, hash, static_cast<uint32_t>(generator.Strings.size()))) {
+    generator.Strings.push_back({static_cast<uint32_t>(generator.Text.size()),
+                                 static_cast<uint32_t>(text.size()), hash});
+    generator.Text += text;
+  }
+  return true;
+}
+
+// Appends `text` unless a candidate with its hash is there already; true when added.
+static bool AddCandidate(TCandidateList& list, const std::string& text) {
+  uint32_t hash = PathHash(text);
+  if (!InsertHash(list.Hashes, hash, static_cast<uint32_t>(list.Candidates.size()))) return false;
+  list.Candidates.push_back({static_cast<uint32_t>(list.Text.size()),
+                             static_cast<uint32_t>(text.size()), hash});
+  list.Text += text;
+  return true;
+}
+
+// The name known for the entry of `entryHash`, or null.
+static const std::string* NameOfEntry(const TNameGenerator& generator, const uint32_t* entryHash) {
+  uint32_t index;
+  if (entryHash == nullptr || !FindHash(generator.KnownHashes, *entryHash, index)) return nullptr;
+  return &generator.Known[index].Name;
+}
+
+// Adds a guess formed from an entry's strings to `list` (the list's count of this archive
+// is from `before` on, `formed` counts what the archive formed for it), within the
+// bounds; false once they are reached.
+static bool AddGuess(TNameGenerator& generator, TCandidateList& list, size_t before,
+                     size_t& formed, const std::string& candidate) {
+  if (list.Candidates.size() >= kResolvedCandidates ||
+      list.Candidates.size() - before >= kResolvedPerArchive || formed >= kResolvingPerArchive)
+    return false;
+  ++formed;
+  if (!HasHash(generator.StringHashes, PathHash(candidate))) AddCandidate(list, candidate);
+  return true;
+}
+
+// Whether `text` holds name characters only: letters, digits and "_-./\".
+static bool IsPlainName(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '_' || c == '-' || c == '.' || c == '/' || c == '\\';
+  });
+}
+
+// `text`, found in the entry named `name`, read relative to that entry's folder. Strings of
+// other characters, which binary data is full of, are left out: the bounds go to names.
+static void Resolve(TNameGenerator& generator, const std::string& name, std::string_view text) {
+  if (!IsPlainName(text)) return;
+  RelativeToFolder(name, std::string(text), [&generator](const std::string& candidate) {
+    return AddGuess(generator, generator.Resolved, generator.ResolvedBeforeArchive,
+                    generator.ResolvingInArchive, candidate);
+  });
+}
+
+// Whether every component of the folder `text` has two characters or more and a letter:
+// binary data is full of short runs around a separator that are no folders.
+static bool IsWordyFolder(std::string_view text) {
+  size_t length = 0;
+  bool letter = false;
+  for (char c : text) {
+    if (c == '\\' || c == '/') {
+      if (length < 2 || !letter) return false;
+      length = 0;
+      letter = false;
+    } else {
+      ++length;
+      letter = letter || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    }
+  }
+  return true;
+}
+
+// An entry's folders joined with its bare file names (an index that keeps folders in one
+// table and file names with a folder number in another); its paths written without an
+// extension are kept for the search, which tries them under the known extensions.
+static void CombineNameRuns(TNameGenerator& generator, const std::string& runs,
+                            const std::vector<std::string>& bare) {
+  ForEachNameRun(runs, [&generator, &bare](std::string_view run) {
+    const std::string text(run);
+    if (text.back() == '\\' || text.back() == '/') {
+      if (bare.empty() || !IsWordyFolder(text)) return true;
+      for (const std::string& name : bare)
+        if (!AddGuess(generator, generator.Joined, generator.JoinedBeforeArchive,
+                      generator.JoiningInArchive, text + name))
+          return false;
+      return true;
+    }
+    if (generator.Extensionless.Candidates.size() < kExtensionlessStrings)
+      AddCandidate(generator.Extensionless, text);
+    return true;
+  });
+}
+
+void KeepPathStrings(TNameGenerator& generator, const std::vector<TPathString>& strings,
+                     const uint32_t* entryHash) {
+  const std::string* name = NameOfEntry(generator, entryHash);
+  for (const TPathString& string : strings) {
+    if (name != nullptr) Resolve(generator, *name, string.Text);
+    if (!KeepString(generator, string.Text, string.Hash)) return;
+  }
+}
+
+void KeepPathRuns(TNameGenerator& generator, const std::string& runs, const uint32_t* entryHash) {
+  const std::string* name = NameOfEntry(generator, entryHash);
+  std::vector<std::string> bare;  // the entry's file names without a folder
+  ForEachPathString(runs, [&generator, name, &bare](std::string_view text) {
+    if (name != nullptr) Resolve(generator, *name, text);
+    if (text.find_first_of("/\\") == std::string_view::npos && bare.size() < kBareNamesPerEntry)
+      bare.emplace_back(text);
+    uint32_t hash = PathHash(text);
+    return HasHash(generator.StringHashes, hash) || KeepString(generator, text, hash);
+  });
+  CombineNameRuns(generator, runs, bare);
+}
+
+static void AddKnown(TNameGenerator& generator, const std::string& name, uint32_t hash,
+                     bool generated) {
+  if (!InsertHash(generator.KnownHashes, hash, static_cast<uint32_t>(generator.Known.size())))
+    return;
+  generator.Known.push_back({name, generated});
+  std::string extension = ExtensionOf(name);
+  if (extension.empty() || generator.Extensions.size() >= kMaxExtensions) return;
+  for (const std::string& seen : generator.Extensions)
+    if (PathHash(seen) == PathHash(extension)) return;
+  generator.Extensions.push_back(extension);
+}
+
+void NoteNamedEntry(TNameGenerator& generator, const std::string& name) {
+  AddKnown(generator, name, PathHash(name), false);
+}
+
+namespace {
+
+// One archive's search.
+struct TSearch {
+  TNameGenerator& Generator;
+  THashIndex Open;   // the unnamed entries' hashes
+  THashIndex Named;  // those named by now
+  size_t Remaining = 0;
+  size_t Derived = 0;
+  size_t DerivedLimit = kDerivedPerArchive;
+  // The numbered sequences and the stems (with the number of extensions known then)
+  // derived from so far: the names of one sequence or one stem give the same candidates.
+  std::unordered_set<std::string> Patterns;
+  std::vector<std::string> Names;
+};
+
+void Name(TSearch& search, const std::string& name, uint32_t hash) {
+  InsertHash(search.Named, hash, 0);
+  --search.Remaining;
+  search.Names.push_back(name);
+  AddKnown(search.Generator, name, hash, true);
+}
+
+bool IsOpen(const TSearch& search, uint32_t hash) {
+  return HasHash(search.Open, hash) && !HasHash(search.Named, hash);
+}
+
+// Tries one derived candidate; false when the search is over (budget or work spent, or
+// every entry named).
+bool TryDerived(TSearch& search, const std::string& candidate) {
+  if (search.Remaining == 0 || ++search.Derived > search.DerivedLimit ||
+      !TrySpend(search.Generator.Budget, search.Remaining))
+    return false;
+  uint32_t hash = PathHash(candidate);
+  if (IsOpen(search, hash)) Name(search, candidate, hash);
+  return search.Remaining != 0;
+}
+
+// The derivations of `name`; with `seenExtensions`, under every extension of the known
+// names too, else only under those that tools turn its own into.
+bool Derive(TSearch& search, const std::string& name, bool seenExtensions = true) {
+  TTakeName take = [&search](const std::string& candidate) {
+    return TryDerived(search, candidate);
+  };
+  TTakeName newPattern = [&search](const std::string& pattern) {
+    return search.Patterns.insert(pattern).second;
+  };
+  static const std::vector<std::string> kNone;
+  return DeriveName(name, seenExtensions ? search.Generator.Extensions : kNone, take, newPattern);
+}
+
+// The strings found in the data, for every unnamed entry the first string with its hash,
+// in the order the strings were found.
+void NameFromFoundStrings(TSearch& search, const std::vector<uint32_t>& unnamed) {
+  TNameGenerator& generator = search.Generator;
+  std::vector<uint32_t> found;
+  for (uint32_t hash : unnamed) {
+    uint32_t index;
+    if (FindHash(generator.StringHashes, hash, index)) found.push_back(index);
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  SpendAlways(generator.Budget, generator.Strings.size(), search.Remaining);
+  for (uint32_t index : found) {
+    const TKeptString& string = generator.Strings[index];
+    Name(search, generator.Text.substr(string.Offset, string.Length), string.Hash);
+  }
+}
+
+// The derivations of the name-file lines that named no entry so far, at most
+// kLineCandidates of them: made once per run, since the lines do not change, so that a
+// large name file is walked once and not once per archive.
+void DeriveFromLines(TNameGenerator& generator, const TNameTable& table) {
+  generator.LinesDerived = true;
+  TCandidateList& list = generator.LineCandidates;
+  std::unordered_set<std::string> patterns;
+  TTakeName take = [&list, &generator](const std::string& candidate) {
+    if (!HasHash(generator.KnownHashes, PathHash(candidate))) AddCandidate(list, candidate);
+    return list.Candidates.size() < kLineCandidates;
+  };
+  TTakeName newPattern = [&patterns](const std::string& pattern) {
+    return patterns.insert(pattern).second;
+  };
+  std::string line;  // its room kept from line to line
+  const size_t ahead = 16;
+  for (size_t i = 0; i < table.Slots.size(); ++i) {
+    // The slots go in hash order, the lines they point at lie anywhere in the text: ask for
+    // a later slot's line while this one is derived from.
+    if (i + ahead < table.Slots.size() && table.Slots[i + ahead].Occupied)
+      __builtin_prefetch(table.Text.data() + table.Slots[i + ahead].Offset);
+    const TNameSlot& slot = table.Slots[i];
+    if (!slot.Occupied || HasHash(generator.KnownHashes, slot.Hash)) continue;
+    line.assign(table.Text, slot.Offset, slot.Length);
+    if (!DeriveName(line, generator.Extensions, take, newPattern)) return;
+  }
+}
+
+// The derivations: of the names known so far, this archive's first (they share its folders
+// and sequences; a name found by an earlier archive's derivations is tried as it is
+// first), then of the other found strings, then of the other name-file lines; whenever a
+// name is found, its own derivations come next.
+struct TDerivationOrder {
+  TSearch& Search;
+  size_t NextCurrent, NextOlder;
+};
+
+// The derivations of the known names not derived from yet; false when the search is over.
+bool DeriveFromKnown(TDerivationOrder& order) {
+  TNameGenerator& generator = order.Search.Generator;
+  const size_t older = generator.KnownBeforeArchive;
+  while (order.NextCurrent < generator.Known.size() || order.NextOlder < older) {
+    size_t index =
+        order.NextCurrent < generator.Known.size() ? order.NextCurrent++ : order.NextOlder++;
+    TKnownName known = generator.Known[index];  // the list grows while it is derived from
+    // The found strings were tried already.
+    if (known.Generated && !HasHash(generator.StringHashes, PathHash(known.Name)) &&
+        !TryDerived(order.Search, known.Name))
+      return false;
+    if (!Derive(order.Search, known.Name)) return false;
+  }
+  return true;
+}
+
+// Gives the next phase of the derivations its own share of the work.
+void StartPhase(TSearch& search, size_t work) { search.DerivedLimit = search.Derived + work; }
+
+// The candidates of `list`, those from `firstNew` on first, then the older ones, as far as
+// the archive's share of the work and the budget allow: looked up by the unnamed entries'
+// hashes, the hits named in that order, each followed by its own derivations.
+void NameFromCandidateList(TDerivationOrder& order, const TCandidateList& list,
+                           const std::vector<uint32_t>& unnamed, size_t firstNew) {
+  TSearch& search = order.Search;
+  const size_t size = list.Candidates.size();
+  uint64_t share = search.DerivedLimit - std::min(search.Derived, search.DerivedLimit);
+  // Each candidate counts against the entries still unnamed, as if tried one by one.
+  uint64_t tried = SpendUpTo(search.Generator.Budget, std::min<uint64_t>(size, share),
+                             search.Remaining);
+  if (tried == 0) return;
+  search.Derived += tried;
+  // The hits' own derivations have a share of their own.
+  StartPhase(search, kDerivedFromOthers);
+  auto rank = [size, firstNew](uint32_t index) {
+    return index >= firstNew ? index - firstNew : size - firstNew + index;
+  };
+  std::vector<uint32_t> hits;  // ranks
+  for (uint32_t hash : unnamed) {
+    uint32_t index;
+    if (IsOpen(search, hash) && FindHash(list.Hashes, hash, index) && rank(index) < tried)
+      hits.push_back(static_cast<uint32_t>(rank(index)));
+  }
+  std::sort(hits.begin(), hits.end());
+  hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+  for (uint32_t at : hits) {
+    size_t index = at < size - firstNew ? firstNew + at : at - (size - firstNew);
+    const TKeptString& candidate = list.Candidates[index];
+    if (!IsOpen(search, candidate.Hash)) continue;  // named by an earlier hit's derivations
+    Name(search, list.Text.substr(candidate.Offset, candidate.Length), candidate.Hash);
+    DeriveFromKnown(order);
+    if (search.Remaining == 0) return;
+  }
+}
+
+// 131^n modulo 2^32: the hash of a + b is hash(a) * 131^|b| + hash(b).
+uint32_t HashPower(size_t n) {
+  static const std::vector<uint32_t> powers = [] {
+    std::vector<uint32_t> table(kMaxPathString + 1, 1);
+    for (size_t i = 1; i < table.size(); ++i) table[i] = table[i - 1] * 131u;
+    return table;
+  }();
+  uint32_t power = 1;
+  for (; n > kMaxPathString; n -= kMaxPathString) power *= powers[kMaxPathString];
+  return power * powers[n];
+}
+
+size_t SeparatorCount(std::string_view text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\\') +
+                             std::count(text.begin(), text.end(), '/'));
+}
+
+// The paths found without an extension, under each extension of the known names. Each
+// candidate's hash comes from the hashes of its two parts; only a hit is written out.
+void NameWithoutExtension(TDerivationOrder& order) {
+  TSearch& search = order.Search;
+  TNameGenerator& generator = search.Generator;
+  const TCandidateList& list = generator.Extensionless;
+  std::vector<std::pair<std::string, uint32_t>> extensions;  // ".ext", its hash
+  for (const std::string& extension : generator.Extensions)
+    extensions.push_back({"." + extension, PathHash("." + extension)});
+  size_t work = 0;
+  for (const TKeptString& path : list.Candidates)
+    for (const auto& [extension, hash] : extensions) {
+      if (++work > kUnderFoldersPerArchive || !TrySpend(generator.Budget, search.Remaining)) return;
+      uint32_t candidate = path.Hash * HashPower(extension.size()) + hash;
+      if (!IsOpen(search, candidate)) continue;
+      Name(search, list.Text.substr(path.Offset, path.Length) + extension, candidate);
+      DeriveFromKnown(order);
+      if (search.Remaining == 0) return;
+    }
+}
+
+// Bare names and short relative ones (at most one separator) found in the data, under
+// each folder of the archive's named entries and the folders above them: first under the
+// folders that hold a name with the string's extension, then under the others. Each
+// candidate's hash comes from the hashes of its two parts; only a hit is written out.
+void NameUnderFolders(TDerivationOrder& order) {
+  TSearch& search = order.Search;
+  TNameGenerator& generator = search.Generator;
+  struct TFolder {
+    std::string Text;
+    uint32_t Hash;
+  };
+  std::vector<TFolder> folders;
+  THashIndex folderIndex;                                     // hash -> index in folders
+  std::vector<std::pair<uint32_t, uint32_t>> withExtension;  // extension hash, folder
+  for (size_t k = generator.KnownBeforeArchive; k < generator.Known.size(); ++k) {
+    const std::string name = generator.Known[k].Name;
+    std::string folder = FolderOf(name);
+    bool direct = true;
+    while (!folder.empty()) {
+      uint32_t hash = PathHash(folder), index;
+      if (!FindHash(folderIndex, hash, index)) {
+        index = static_cast<uint32_t>(folders.size());
+        InsertHash(folderIndex, hash, index);
+        folders.push_back({folder, hash});
+      }
+      if (direct) withExtension.push_back({PathHash(ExtensionOf(name)), index});
+      direct = false;
+      folder = FolderOf(folder.substr(0, folder.size() - 1));
+    }
+  }
+  if (folders.empty()) return;
+  std::sort(withExtension.begin(), withExtension.end());
+  withExtension.erase(std::unique(withExtension.begin(), withExtension.end()),
+                      withExtension.end());
+  size_t work = 0;
+  // false when the search is over
+  auto tryUnder = [&](const TKeptString& string, const TFolder& folder) {
+    if (++work > kUnderFoldersPerArchive || !TrySpend(generator.Budget, search.Remaining))
+      return false;
+    uint32_t hash = folder.Hash * HashPower(string.Length) + string.Hash;
+    if (IsOpen(search, hash)) {
+      Name(search, folder.Text + generator.Text.substr(string.Offset, string.Length), hash);
+      DeriveFromKnown(order);
+      if (search.Remaining == 0) return false;
+    }
+    return true;
+  };
+  std::vector<uint32_t> bare;
+  for (uint32_t i = 0; i < generator.Strings.size(); ++i) {
+    const TKeptString& string = generator.Strings[i];
+    std::string_view text(generator.Text.data() + string.Offset, string.Length);
+    if (SeparatorCount(text) <= 1 && text[0] != '\\' && text[0] != '/') bare.push_back(i);
+  }
+  std::vector<bool> tried(folders.size());
+  for (uint32_t i : bare) {
+    const TKeptString& string = generator.Strings[i];
+    uint32_t extension = PathHash(ExtensionOf(generator.Text.substr(string.Offset, string.Length)));
+    auto first = std::lower_bound(withExtension.begin(), withExtension.end(),
+                                  std::make_pair(extension, uint32_t{0}));
+    for (auto it = first; it != withExtension.end() && it->first == extension; ++it)
+      if (!tryUnder(string, folders[it->second])) return;
+  }
+  for (uint32_t i : bare) {
+    const TKeptString& string = generator.Strings[i];
+    uint32_t extension = PathHash(ExtensionOf(generator.Text.substr(string.Offset, string.Length)));
+    std::fill(tried.begin(), tried.end(), false);
+    auto first = std::lower_bound(withExtension.begin(), withExtension.end(),
+                                  std::make_pair(extension, uint32_t{0}));
+    for (auto it = first; it != withExtension.end() && it->first == extension; ++it)
+      tried[it->second] = true;
+    for (size_t f = 0; f < folders.size(); ++f)
+      if (!tried[f] && !tryUnder(string, folders[f])) return;
+  }
+}
+
+void NameFromDerivations(TSearch& search, const std::vector<uint32_t>& unnamed,
+                         const TNameTable* table) {
+  TNameGenerator& generator = search.Generator;
+  TDerivationOrder order{search, generator.KnownBeforeArchive, 0};
+  // Each phase stops at its share of the work or at the budget; the next one still runs,
+  // within its own share: one phase's noise does not use up what the others need.
+  StartPhase(search, kDerivedPerArchive);
+  DeriveFromKnown(order);
+  if (search.Remaining == 0) return;
+  // From here on only the names found next are derived from.
+  order.NextCurrent = generator.Known.size();
+  order.NextOlder = generator.KnownBeforeArchive;
+  StartPhase(search, kResolvedCandidates);
+  NameFromCandidateList(order, generator.Resolved, unnamed, generator.ResolvedBeforeArchive);
+  if (search.Remaining == 0) return;
+  StartPhase(search, kResolvedCandidates);
+  NameFromCandidateList(order, generator.Joined, unnamed, generator.JoinedBeforeArchive);
+  if (search.Remaining == 0) return;
+  StartPhase(search, kDerivedFromOthers);
+  NameWithoutExtension(order);
+  if (search.Remaining == 0) return;
+  // The other strings are mostly not names at all: paths of name characters alone first,
+  // then bare names of them (tails, mostly, whose folders the bare names' own phase tries),
+  // then the rest; in each group those that give few candidates (no number in the last
+  // component, which gives up to a thousand) first, each in the order found.
+  StartPhase(search, kDerivedFromOthers);
+  std::vector<std::pair<size_t, uint32_t>> others;  // rank, index in Strings
+  for (uint32_t next = 0; next < generator.Strings.size(); ++next) {
+    const TKeptString& string = generator.Strings[next];
+    if (HasHash(generator.KnownHashes, string.Hash)) continue;
+    std::string_view text(generator.Text.data() + string.Offset, string.Length);
+    bool plain = IsPlainName(text);
+    size_t group = !plain ? 2 : SeparatorCount(text) == 0 ? 1 : 0;
+    size_t last = text.find_last_of("/\\");
+    bool numbered = text.find_first_of("0123456789", last == std::string_view::npos ? 0 : last) !=
+                    std::string_view::npos;
+    others.push_back({2 * group + (numbered ? 1 : 0), next});
+  }
+  std::stable_sort(others.begin(), others.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [rank, next] : others) {
+    const TKeptString& string = generator.Strings[next];
+    // A string is no known name: its extension is swapped only for what tools make of it.
+    if (!Derive(search, generator.Text.substr(string.Offset, string.Length), false) ||
+        !DeriveFromKnown(order))
+      break;
+  }
+  if (search.Remaining == 0) return;
+  StartPhase(search, kDerivedPerArchive);  // NameUnderFolders counts its own work
+  NameUnderFolders(order);
+  if (table == nullptr || search.Remaining == 0) return;
+  if (!generator.LinesDerived) DeriveFromLines(generator, *table);
+  StartPhase(search, kDerivedFromOthers);
+  NameFromCandidateList(order, generator.LineCandidates, unnamed, 0);
+}
+
+}  // namespace
+
+std::vector<std::string> GenerateNames(TNameGenerator& generator,
+                                       const std::vector<uint32_t>& unnamed,
+                                       const TNameTable* table) {
+  TSearch search{generator, {}, {}, 0, 0, kDerivedPerArchive, {}, {}};
+  for (uint32_t hash : unnamed)
+    if (InsertHash(search.Open, hash, 0)) ++search.Remaining;
+  if (search.Remaining != 0) {
+    NameFromFoundStrings(search, unnamed);
+    // The guesses of this archive: an equal share of what the budget has left for it and
+    // the archives after it.
+    TFalseMatchBudget& budget = generator.Budget;
+    const uint64_t left = kFalseMatchLimit - std::min(budget.Spent, kFalseMatchLimit);
+    budget.Limit = budget.Spent + left / std::max<size_t>(generator.ArchivesLeft, 1);
+    NameFromDerivations(search, unnamed, table);
+    budget.Limit = UINT64_MAX;
+  }
+  std::vector<uint32_t> still;
+  for (uint32_t hash : unnamed)
+    if (IsOpen(search, hash)) {
+      still.push_back(hash);
+      InsertHash(search.Named, hash, 0);  // once
+    }
+  if (!still.empty()) generator.Searched.push_back({std::move(still), generator.Strings.size()});
+  generator.KnownBeforeArchive = generator.Known.size();
+  generator.ResolvedBeforeArchive = generator.Resolved.Candidates.size();
+  generator.ResolvingInArchive = 0;
+  generator.JoinedBeforeArchive = generator.Joined.Candidates.size();
+  generator.JoiningInArchive = 0;
+  if (generator.ArchivesLeft > 0) --generator.ArchivesLeft;
+  return std::move(search.Names);
+}
+
+std::vector<std::string> NameEarlierArchives(TNameGenerator& generator) {
+  std::vector<std::string> names;
+  for (TNameGenerator::TSearched& archive : generator.Searched) {
+    const size_t later = generator.Strings.size() - archive.StringsTried;
+    if (later == 0) continue;
+    SpendAlways(generator.Budget, later, archive.Unnamed.size());
+    std::vector<uint32_t> found;
+    for (uint32_t hash : archive.Unnamed) {
+      uint32_t index;
+      if (FindHash(generator.StringHashes, hash, index) && index >= archive.StringsTried)
+        found.push_back(index);
+    }
+    std::sort(found.begin(), found.end());
+    for (uint32_t index : found) {
+      const TKeptString& string = generator.Strings[index];
+      names.push_back(generator.Text.substr(string.Offset, string.Length));
+    }
+  }
+  generator.Searched.clear();
+  return names;
+}

@@ -1,0 +1,339 @@
+#include "generator/path_strings.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "generator/hash_index.h"
+#include "names/hash_name.h"
+#include "little_endian.h"
+#include "text_encoding.h"
+
+namespace {
+
+enum : uint8_t {
+  kPathByte = 1,   // stands in a path
+  kSeparator = 4,  // "/" or "\"
+  kSpace = 8,
+  kAlnum = 16,     // an ASCII letter or digit, what extensions are made of
+  kLetter = 32,
+  kName = 64,      // what file and folder names are made of: letters, digits and _-./\ too
+};
+
+struct TClassTable {
+  uint8_t Of[256];
+};
+
+constexpr TClassTable MakeClassTable() {
+  TClassTable table{};
+  for (int b = 0x20; b < 0x100; ++b) table.Of[b] = kPathByte;
+  // DEL and the five codes Windows-1252 leaves undefined are not printable.
+  for (int b : {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D}) table.Of[b] = 0;
+  for (char c : {'"', '\'', '=', ',', ';', '(', ')', '[', ']', '{', '}', '<', '>', '*', '?', '|'})
+    table.Of[static_cast<unsigned char>(c)] = 0;
+  for (int b = '0'; b <= '9'; ++b) table.Of[b] |= kAlnum;
+  for (int b = 'A'; b <= 'Z'; ++b) table.Of[b] |= kAlnum | kLetter;
+  for (int b = 'a'; b <= 'z'; ++b) table.Of[b] |= kAlnum | kLetter;
+  for (int b = 0; b < 0x100; ++b)
+    if (table.Of[b] & kAlnum) table.Of[b] |= kName;
+  for (char c : {'_', '-', '.', '/', '\\'}) table.Of[static_cast<unsigned char>(c)] |= kName;
+  table.Of[static_cast<unsigned char>('/')] |= kSeparator;
+  table.Of[static_cast<unsigned char>('\\')] |= kSeparator;
+  table.Of[static_cast<unsigned char>(' ')] |= kSpace;
+  return table;
+}
+
+constexpr TClassTable kClasses = MakeClassTable();
+
+uint8_t ClassOf(char c) { return kClasses.Of[static_cast<unsigned char>(c)]; }
+
+// Whether text[begin, end) ends in "." and 1 to kMaxExtension letters or digits, one of
+// them a letter (so that numbers such as "12.5" are no names).
+bool EndsInExtension(const char* text, size_t begin, size_t end) {
+  size_t length = 0;
+  uint8_t classes = 0;
+  while (length <= kMaxExtension && end - length > begin &&
+         (ClassOf(text[end - 1 - length]) & kAlnum))
+    classes |= ClassOf(text[end - 1 - length++]);
+  return length >= 1 && length <= kMaxExtension && (classes & kLetter) && end - length > begin &&
+         text[end - 1 - length] == '.';
+}
+
+// What prose puts after a path: "see door.wav." or "door.wav!".
+bool IsDecoration(char c) { return c == '.' || c == '!' || c == ':'; }
+
+// Hands text[begin, end) to `take` when it is long enough; false when `take` says stop.
+bool Take(const TTakePathString& take, const char* text, size_t begin, size_t end) {
+  return end - begin < kMinPathString || take(std::string_view(text + begin, end - begin));
+}
+
+// A piece and each of its tails after a separator; the tails end where the piece does, so
+// they have its extension.
+bool TakeWithTails(const TTakePathString& take, const char* text, size_t begin, size_t end) {
+  while (end > begin && IsDecoration(text[end - 1])) --end;
+  if (end - begin > kMaxPathString || !EndsInExtension(text, begin, end)) return true;
+  if (!Take(take, text, begin, end)) return false;
+  for (size_t i = begin; i < end; ++i)
+    if ((ClassOf(text[i]) & kSeparator) && !Take(take, text, i + 1, end)) return false;
+  return true;
+}
+
+// The suffixes of run[0, end) that start after a space and reach back over the words
+// before the piece at `pieceBegin` as far as a separator: a path that holds spaces after
+// a keyword ("play sound\fx\big door.wav"). A word that ends in an extension is a path
+// of its own, and no suffix reaches over it. The piece itself was taken already.
+bool TakeLongerSuffixes(const TTakePathString& take, const char* run, size_t pieceBegin,
+                        size_t end) {
+  bool separator = false;
+  for (size_t wordEnd = pieceBegin - 1; wordEnd > 0;) {
+    size_t wordBegin = wordEnd;
+    while (wordBegin > 0 && run[wordBegin - 1] != ' ') --wordBegin;
+    if (end - wordBegin > kMaxPathString) return true;
+    size_t bare = wordEnd;
+    while (bare > wordBegin && IsDecoration(run[bare - 1])) --bare;
+    if (EndsInExtension(run, wordBegin, bare)) return true;
+    for (size_t at = wordBegin; at < wordEnd; ++at)
+      separator = separator || (ClassOf(run[at]) & kSeparator);
+    if (separator && wordBegin > 0 && !TakeWithTails(take, run, wordBegin, end)) return false;
+    if (wordBegin == 0) return true;
+    wordEnd = wordBegin - 1;
+  }
+  return true;
+}
+
+// A run of path bytes, already free of the characters that cut it: the whole run, then
+// its pieces between spaces, each followed by the longer suffixes that end with it.
+bool TakeRunAsIs(const TTakePathString& take, const char* run, size_t size) {
+  if (!TakeWithTails(take, run, 0, size)) return false;
+  if (memchr(run, ' ', size) == nullptr) return true;
+  for (size_t begin = 0; begin < size;) {
+    const void* space = memchr(run + begin, ' ', size - begin);
+    size_t end =
+        space == nullptr ? size : static_cast<size_t>(static_cast<const char*>(space) - run);
+    if ((begin != 0 || end != size) && !TakeWithTails(take, run, begin, end)) return false;
+    if (begin != 0 && !TakeLongerSuffixes(take, run, begin, end)) return false;
+    begin = end + 1;
+  }
+  return true;
+}
+
+// The run as it stands, then, when it holds C or JSON escapes of a separator ("\\\\",
+// "\\/"), the run with them undone.
+bool TakeRun(const TTakePathString& take, const char* run, size_t size) {
+  if (!TakeRunAsIs(take, run, size)) return false;
+  std::string_view text(run, size);
+  if (text.find("\\\\") == std::string_view::npos && text.find("\\/") == std::string_view::npos)
+    return true;
+  std::string plain;
+  for (size_t at = 0; at < size; ++at) {
+    plain.push_back(run[at]);
+    if (run[at] == '\\' && at + 1 < size && (run[at + 1] == '\\' || run[at + 1] == '/'))
+      plain.back() = run[++at];
+  }
+  return TakeRunAsIs(take, plain.data(), plain.size());
+}
+
+// The data as a sequence of characters: single bytes (Step 1) or UTF-16LE code units
+// (Step 2).
+struct TCharacters {
+  const char* Data;
+  size_t Size;
+  size_t Step;
+};
+
+// The path byte of the character at `at`, or 0 when it is none or lies past the end.
+unsigned char PathByteAt(const TCharacters& text, size_t at) {
+  if (at + text.Step > text.Size) return 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.Data + at);
+  uint16_t unit = text.Step == 2 ? LoadU16(bytes) : bytes[0];
+  unsigned char byte = static_cast<unsigned char>(unit);
+  // Below 0x100 Windows-1252 is Latin-1 but for 0x80-0x9F (C1 controls in UTF-16): the
+  // common case without the table.
+  if (text.Step == 2 && ((unit >= 0x80 && unit < 0xA0) ||
+                         (unit >= 0x100 && !Windows1252OfCodePoint(unit, byte))))
+    return 0;
+  return ClassOf(static_cast<char>(byte)) & kPathByte ? byte : 0;
+}
+
+// Whether an extension follows the dot at `dot` and ends where a string can end: at the
+// end of the run of path characters or at a space.
+bool ExtensionFollows(const TCharacters& text, size_t dot) {
+  size_t at = dot + text.Step, length = 0;
+  uint8_t classes = 0;
+  for (; length <= kMaxExtension; ++length, at += text.Step) {
+    uint8_t of = ClassOf(static_cast<char>(PathByteAt(text, at)));
+    if (!(of & kAlnum)) break;
+    classes |= of;
+  }
+  unsigned char next = PathByteAt(text, at);
+  while (IsDecoration(static_cast<char>(next))) next = PathByteAt(text, at += text.Step);
+  return length >= 1 && length <= kMaxExtension && (classes & kLetter) &&
+         (next == 0 || next == ' ');
+}
+
+// The run of path characters around the dot at `dot`, when an extension follows the dot;
+// `done` is where the runs of its alignment handled so far end, and moves to this run's
+// end. False when the dot gives no run.
+bool RunAround(const TCharacters& text, size_t dot, size_t& done, size_t& begin,
+               size_t& end) {
+  if (dot < done || PathByteAt(text, dot) != '.' || !ExtensionFollows(text, dot)) return false;
+  begin = end = dot;
+  while (begin >= done + text.Step && PathByteAt(text, begin - text.Step) != 0)
+    begin -= text.Step;
+  while (PathByteAt(text, end) != 0) end += text.Step;
+  done = end;
+  return true;
+}
+
+// A string stored after its length, one byte or two (little-endian), whose dot is at
+// `dot`: binary records need no NUL or other byte to cut it from its neighbours, so
+// where the length is printable or the next record follows at once, the run around the
+// dot is longer than the string, or is no run at all. Such strings are taken when they
+// hold name characters only; each is added as a run of its own, unless it is the run
+// around the dot itself.
+void FindLengthPrefixed(const char* data, size_t size, size_t dot, std::string& runs) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+  // Where the extension may end: the next record may start with a letter or a digit.
+  size_t lastEnd = dot + 1;
+  while (lastEnd < size && lastEnd - dot - 1 < kMaxExtension && (ClassOf(data[lastEnd]) & kAlnum))
+    ++lastEnd;
+  if (lastEnd == dot + 1) return;
+  for (size_t begin = dot; begin > 0 && lastEnd - begin <= kMaxPathString; --begin) {
+    for (size_t prefix = 1; prefix <= 2 && prefix <= begin; ++prefix) {
+      size_t length = prefix == 1 ? bytes[begin - 1] : LoadU16(bytes + begin - 2);
+      size_t end = begin + length;
+      if (end < dot + 2 || end > lastEnd || !EndsInExtension(data, begin, end)) continue;
+      // The run around the dot is this string already when both ends are cut.
+      if (!(ClassOf(data[begin - 1]) & kPathByte) &&
+          (end == size || !(ClassOf(data[end]) & kPathByte)))
+        continue;
+      runs.append(data + begin, end - begin);
+      runs.push_back('\0');
+    }
+    if (!(ClassOf(data[begin - 1]) & kName)) break;
+  }
+}
+
+// Whether text[begin, end) holds a letter.
+bool HoldsLetter(const char* text, size_t begin, size_t end) {
+  for (size_t at = begin; at < end; ++at)
+    if (ClassOf(text[at]) & kLetter) return true;
+  return false;
+}
+
+// The runs of name characters around a separator that end in no extension: a folder
+// ("sound\fx\") or a path written without its extension ("walls\brick01"). Found from
+// their separators; each is added after a kNameRunMark.
+void FindNameRuns(const char* data, size_t size, std::string& runs) {
+  // The next of each separator, each looked for again only once it is passed.
+  auto find = [data, size](char separator, size_t from) {
+    const void* found = from < size ? memchr(data + from, separator, size - from) : nullptr;
+    return found == nullptr ? size : static_cast<size_t>(static_cast<const char*>(found) - data);
+  };
+  size_t done = 0, nextBackslash = find('\\', 0), nextSlash = find('/', 0);
+  while (nextBackslash < size || nextSlash < size) {
+    size_t at = std::min(nextBackslash, nextSlash);
+    if (at == nextBackslash) nextBackslash = find('\\', std::max(at + 1, done));
+    if (at == nextSlash) nextSlash = find('/', std::max(at + 1, done));
+    if (at < done) continue;
+    size_t begin = at, end = at + 1;
+    while (begin > 0 && (ClassOf(data[begin - 1]) & kName)) --begin;
+    while (end < size && (ClassOf(data[end]) & kName)) ++end;
+    done = end;
+    if (nextBackslash < done) nextBackslash = find('\\', done);
+    if (nextSlash < done) nextSlash = find('/', done);
+    // A name run that ends in an extension is a string of its own already.
+    if (end - begin < 3 || end - begin > kMaxPathString || EndsInExtension(data, begin, end) ||
+        !HoldsLetter(data, begin, end))
+      continue;
+    runs.push_back(kNameRunMark);
+    runs.append(data + begin, end - begin);
+    runs.push_back('\0');
+  }
+}
+
+// Every string ends in an extension, so the runs worth looking at are found from their
+// dots: memchr skips everything else, and only a dot with an extension after it costs
+// the walk to the ends of its run. One sweep finds the runs of both encodings.
+void FindRuns(const char* data, size_t size, std::string& runs) {
+  const TCharacters bytes = {data, size, 1}, units = {data, size, 2};
+  size_t byteRunsEnd = 0, unitRunsEnd[2] = {0, 0};
+  std::string wide;  // the UTF-16 runs, which go after the single-byte ones
+  for (size_t from = 0; from < size;) {
+    const void* found = memchr(data + from, '.', size - from);
+    if (found == nullptr) break;
+    size_t dot = static_cast<size_t>(static_cast<const char*>(found) - data);
+    from = dot + 1;
+    size_t begin, end;
+    if (RunAround(bytes, dot, byteRunsEnd, begin, end)) {
+      runs.append(data + begin, end - begin);
+      runs.push_back('\0');
+    }
+    FindLengthPrefixed(data, size, dot, runs);
+    // A UTF-16 dot has a zero high byte.
+    if (dot + 1 == size || data[dot + 1] != 0 ||
+        !RunAround(units, dot, unitRunsEnd[dot % 2], begin, end))
+      continue;
+    size_t start = wide.size();
+    for (size_t at = begin; at < end; at += 2)
+      wide.push_back(static_cast<char>(PathByteAt(units, at)));
+    // A single-byte string's last byte and its terminating NUL read as one more UTF-16
+    // character in front ("x.dat\0" before the string): then the run without it first.
+    if (begin > 0 && (ClassOf(data[begin - 1]) & kPathByte))
+      wide.insert(start, wide.substr(start + 1) + '\0');
+    wide.push_back('\0');
+  }
+  runs += wide;
+  FindNameRuns(data, size, runs);
+}
+
+}  // namespace
+
+std::string FindPathRuns(const char* data, size_t size) {
+  std::string runs;
+  FindRuns(data, size, runs);
+  return runs;
+}
+
+void ForEachNameRun(const std::string& runs, const TTakePathString& take) {
+  for (size_t begin = 0; begin < runs.size();) {
+    size_t end = runs.find('\0', begin);
+    if (end == std::string::npos) end = runs.size();
+    if (runs[begin] == kNameRunMark &&
+        !take(std::string_view(runs.data() + begin + 1, end - begin - 1)))
+      return;
+    begin = end + 1;
+  }
+}
+
+void ForEachPathString(const std::string& runs, const TTakePathString& take) {
+  for (size_t begin = 0; begin < runs.size();) {
+    size_t end = runs.find('\0', begin);
+    if (end == std::string::npos) end = runs.size();
+    if (runs[begin] == kNameRunMark) {
+      begin = end + 1;
+      continue;
+    }
+    if (!TakeRun(take, runs.data() + begin, end - begin)) return;
+    begin = end + 1;
+  }
+}
+
+std::vector<TPathString> PathStringsOfRuns(const std::string& runs, size_t maxBytes) {
+  std::vector<TPathString> found;
+  THashIndex seen;
+  size_t bytes = 0;
+  ForEachPathString(runs, [&](std::string_view text) {
+    if (bytes >= maxBytes) return false;
+    uint32_t hash = PathHash(text);
+    if (InsertHash(seen, hash, 0)) {
+      bytes += text.size() + sizeof(TPathString) + 2 * sizeof(THashSlot);
+      found.push_back({std::string(text), hash});
+    }
+    return true;
+  });
+  return found;
+}
+
+std::vector<TPathString> ScanPathStrings(const char* data, size_t size, size_t maxBytes) {
+  return PathStringsOfRuns(FindPathRuns(data, size), maxBytes);
+}
