@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "extract/archive.h"
+#include "extract/archive_extraction.h"
 #include "console.h"
 #include "generator/generated_names_file.h"
 #include "mask_walk.h"

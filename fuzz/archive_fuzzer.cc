@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "extract/archive.h"
+#include "extract/archive_extraction.h"
 #include "archive_names.h"
 #include "platform/platform.h"
 #include "run_state.h"

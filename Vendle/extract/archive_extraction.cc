@@ -1,8 +1,8 @@
-// Every count and length from the archive is checked against the archive's size before
-// room is made for it. Each entry is read with one positioned read and written with one
-// write. The buffers and the inflater are kept from entry to entry, one set per thread; a
-// buffer larger than kKeptBufferBytes is given back after its entry, so memory stays near
-// the size of the largest entry plus the byte window of the entries in flight.
+// The entries of an archive (read by pak_reader.h) named, planned and written. Each entry
+// is read with one positioned read and written with one write. The buffers and the inflater
+// are kept from entry to entry, one set per thread; a buffer larger than kKeptBufferBytes is
+// given back after its entry, so memory stays near the size of the largest entry plus the
+// byte window of the entries in flight.
 //
 // The main thread names every entry and prepares its output in directory order: it makes
 // the folders, resolves the path once and takes the output's identity (PrepareOutput), and
@@ -11,7 +11,7 @@
 // each opening its ready path with one open, and the pool starts a wave once the waves
 // before it are written; the lines are printed in directory order. The sequential run
 // handles each entry the same way, one after the other.
-#include "extract/archive.h"
+#include "extract/archive_extraction.h"
 
 #include <algorithm>
 #include <functional>
@@ -22,20 +22,20 @@
 #include "console.h"
 #include "generator/generated_names_file.h"
 #include "extract/inflate_entry.h"
-#include "little_endian.h"
 #include "ordered_pool.h"
 #include "extract/output_name.h"
+#include "extract/pak_reader.h"
 #include "generator/path_strings.h"
 #include "run_status.h"
 #include "write_plan.h"
 
-static const uint64_t kHeaderSize = 8;
-static const uint64_t kDirEntrySize = 16;
-static const size_t kKeptBufferBytes = size_t{1} << 20;
-static const uint64_t kEntryByteWindow = uint64_t{64} << 20;
+namespace {
+
+const size_t kKeptBufferBytes = size_t{1} << 20;
+const uint64_t kEntryByteWindow = uint64_t{64} << 20;
 // A job of consecutive entries ends once it holds this many bytes or entries.
-static const uint64_t kBatchBytes = uint64_t{256} << 10;
-static const size_t kBatchEntries = 32;
+const uint64_t kBatchBytes = uint64_t{256} << 10;
+const size_t kBatchEntries = 32;
 
 // What handling one entry needs besides the entry itself, kept for the next one.
 struct TEntryWorker {
@@ -43,46 +43,6 @@ struct TEntryWorker {
   TBuffer Stored;
   TBuffer Inflated;
 };
-
-static bool ReadDirectory(const TFile& archive, uint64_t archiveSize, uint32_t entryCount,
-                          TDirEntries& entries) {
-  uint64_t directorySize = entryCount * kDirEntrySize;
-  if (archiveSize < kHeaderSize || directorySize > archiveSize - kHeaderSize) return false;
-  TBuffer raw;
-  if (!AllocateBuffer(raw, directorySize) ||
-      !ReadBytesAt(archive, kHeaderSize, raw.Data.get(), raw.Size))
-    return false;
-  try {
-    entries.resize(entryCount);
-  } catch (const std::bad_alloc&) {
-    return false;  // a directory memory cannot hold counts as one that cannot be read
-  }
-  for (uint32_t i = 0; i < entryCount; ++i) {
-    const unsigned char* field =
-        reinterpret_cast<const unsigned char*>(raw.Data.get()) + i * kDirEntrySize;
-    entries[i] = {LoadU32(field), LoadU32(field + 4), LoadU32(field + 8), LoadU32(field + 12)};
-  }
-  return true;
-}
-
-static uint64_t StoredLength(const TDirEntry& entry) {
-  return entry.PackedSize != 0 ? entry.PackedSize : entry.Size;
-}
-
-static bool StoredInsideArchive(const TDirEntry& entry, uint64_t archiveSize) {
-  uint64_t length = StoredLength(entry);
-  return entry.Offset <= archiveSize && length <= archiveSize - entry.Offset;
-}
-
-// The stored bytes of `entry`, which must lie inside the archive.
-static bool ReadStored(const TFile& archive, uint64_t archiveSize, const TDirEntry& entry,
-                       TBuffer& stored) {
-  uint64_t length = StoredLength(entry);
-  // No bytes are read from anywhere, also past the end: an empty entry is an empty file.
-  if (length > 0 && !StoredInsideArchive(entry, archiveSize)) return false;
-  return AllocateBuffer(stored, length) &&
-         ReadBytesAt(archive, entry.Offset, stored.Data.get(), stored.Size);
-}
 
 // One entry as the main thread hands it to the work: its listing line and where it goes.
 struct TEntryJob {
@@ -98,9 +58,9 @@ struct TEntryJob {
 // strings in the bytes that are (or would be) written (FindPathRuns). An entry that memory
 // cannot hold is a read error and writes nothing. Runs on the main thread or on a worker:
 // of the run it touches only what stays unchanged while entries are handled.
-static void ExtractEntry(const TRunState& run, TEntryWorker& worker, const TFile& archive,
-                         uint64_t archiveSize, const TEntryJob& job, std::string* pathRuns,
-                         std::vector<std::string>& lines) {
+void ExtractEntry(const TRunState& run, TEntryWorker& worker, const TFile& archive,
+                  uint64_t archiveSize, const TEntryJob& job, std::string* pathRuns,
+                  std::vector<std::string>& lines) {
   if (job.Unsafe) {
     FailLine(lines, "    unsafe output name");
     return;
@@ -152,9 +112,9 @@ static void ExtractEntry(const TRunState& run, TEntryWorker& worker, const TFile
 // One entry as both paths handle it: its listing line, its work, and the worker's buffers
 // trimmed for the next one. Memory that runs out on the way makes the entry a read error,
 // after its listing line, with whatever it said before dropped.
-static void HandleEntry(const TRunState& run, TEntryWorker& worker, const TFile& archive,
-                        uint64_t archiveSize, TEntryJob& job, std::string* pathRuns,
-                        std::vector<std::string>& lines) {
+void HandleEntry(const TRunState& run, TEntryWorker& worker, const TFile& archive,
+                 uint64_t archiveSize, TEntryJob& job, std::string* pathRuns,
+                 std::vector<std::string>& lines) {
   lines.push_back(std::move(job.Listing));
   size_t listed = lines.size();
   try {
@@ -171,8 +131,8 @@ static void HandleEntry(const TRunState& run, TEntryWorker& worker, const TFile&
 // Names `entry` and fills `job` with its listing and output path; false when the entry is
 // skipped. The name is looked up or generated; notes for the generator, in directory
 // order, the named entries and the unnamed ones.
-static bool NameEntry(TRunState& run, const TDirEntry& entry, const std::string& archiveName,
-                      std::vector<uint32_t>& unnamed, TEntryJob& job, std::string& path) {
+bool NameEntry(TRunState& run, const TDirEntry& entry, const std::string& archiveName,
+               std::vector<uint32_t>& unnamed, TEntryJob& job, std::string& path) {
   const bool generate = run.Params.GenNames;
   std::string name;
   if (run.NamesLoaded) name = LookupName(run.Names, entry.NameHash);
@@ -196,15 +156,15 @@ static bool NameEntry(TRunState& run, const TDirEntry& entry, const std::string&
 // Whether the entry reaches its output: not in list mode, not for an unsafe name, not when
 // its stored bytes lie outside the archive. Only such an entry's folders are made, as the
 // sequential run makes them when it opens the output.
-static bool WillOpenOutput(const TRunState& run, const TEntryJob& job, uint64_t archiveSize) {
+bool WillOpenOutput(const TRunState& run, const TEntryJob& job, uint64_t archiveSize) {
   return !run.Params.ListOnly && !job.Unsafe &&
          (StoredLength(job.Entry) == 0 || StoredInsideArchive(job.Entry, archiveSize));
 }
 
 // PrepareOutput for the entry's `path`, with a memory failure kept as the entry's.
-static TPrepareResult Prepare(const std::string& path,
-                              const std::function<bool(const TOutputIdentity&)>& unwritten,
-                              TEntryJob& job) {
+TPrepareResult Prepare(const std::string& path,
+                       const std::function<bool(const TOutputIdentity&)>& unwritten,
+                       TEntryJob& job) {
   try {
     return PrepareOutput(path, unwritten, job.Output);
   } catch (const std::bad_alloc&) {
@@ -216,15 +176,15 @@ static TPrepareResult Prepare(const std::string& path,
 
 // The room an entry's buffers take while it is handled: its stored bytes, when the archive
 // holds them, and the content they may inflate to.
-static uint64_t EntryBytes(const TDirEntry& entry, uint64_t archiveSize) {
+uint64_t EntryBytes(const TDirEntry& entry, uint64_t archiveSize) {
   if (!StoredInsideArchive(entry, archiveSize)) return 0;
   bool inflates = entry.PackedSize != 0 && CanInflateTo(entry.PackedSize, entry.Size);
   return StoredLength(entry) + (inflates ? entry.Size : 0);
 }
 
-static void ExtractInOrder(TRunState& run, const TFile& archive, uint64_t archiveSize,
-                           const TDirEntries& entries, const std::string& archiveName,
-                           std::vector<uint32_t>& unnamed) {
+void ExtractInOrder(TRunState& run, const TFile& archive, uint64_t archiveSize,
+                    const TDirEntries& entries, const std::string& archiveName,
+                    std::vector<uint32_t>& unnamed) {
   // The generator looks at the data only when its names are asked for.
   const bool generate = run.Params.GenNames;
   TEntryWorker worker;
@@ -255,8 +215,8 @@ struct TEntryBatch {
 // keeps their strings in directory order once the batch's lines are printed, so what is
 // kept is what the sequential run keeps. The batch's bytes are given back when the worker
 // is done, but for what its runs hold, which stays counted until they are kept.
-static void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWorker>& workers,
-                        const TFile& archive, uint64_t archiveSize, TEntryBatch& batch) {
+void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWorker>& workers,
+                 const TFile& archive, uint64_t archiveSize, TEntryBatch& batch) {
   if (batch.Jobs.empty()) return;
   AdmitPoolBytes(pool, batch.Bytes);
   struct TBatchRuns {
@@ -305,9 +265,9 @@ static void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWo
 // it is written, as that entry's outcome decides whether the folder can be made. Entry
 // buffers of at most kEntryByteWindow bytes are in flight, or one batch's alone when it is
 // larger. False when no worker could be started.
-static bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t archiveSize,
-                             const TDirEntries& entries, const std::string& archiveName,
-                             std::vector<uint32_t>& unnamed) {
+bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t archiveSize,
+                      const TDirEntries& entries, const std::string& archiveName,
+                      std::vector<uint32_t>& unnamed) {
   std::vector<TEntryWorker> workers(run.Threads);
   TOrderedPool pool;
   if (StartPool(pool, run.Threads, kEntryByteWindow, WriteLine) == 0) return false;
@@ -343,13 +303,14 @@ static bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t arch
   return true;
 }
 
+}  // namespace
+
 void ProcessArchive(TRunState& run, TFile& archive, const std::string& archiveName) {
-  unsigned char header[kHeaderSize];
-  if (ReadBytes(archive, header, sizeof header) < sizeof header) {
+  uint32_t entryCount;
+  if (!ReadPakHeader(archive, entryCount)) {
     WriteFailure("  not a valid PAK file");
     return;
   }
-  uint32_t entryCount = LoadU32(header);
   if (entryCount == 0) {
     WriteFailure("  archive is empty");
     return;
