@@ -15,7 +15,9 @@
 #include "run_status.h"
 #include "thread_count.h"
 
-static TExitStatus RunExtraction(TRunState& run) {
+namespace {
+
+TExitStatus RunExtraction(TRunState& run) {
   // The name files go into one table in the order given, a later line over an earlier one.
   for (const std::string& nameFile : run.Params.NameFiles)
     if (!AddNameFile(nameFile, run.Names)) return esNotStarted;
@@ -52,6 +54,8 @@ static TExitStatus RunExtraction(TRunState& run) {
     AppendGeneratedNames(run.GenNameFile, NameEarlierArchives(run.Generator));
   return WalkStatus();
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   PrepareProcess();

@@ -1,7 +1,9 @@
 // The banner rules over a record the platform layer has read.
 #include "mod_info.h"
 
-static std::string TrimControlAndSpace(const std::string& text) {
+namespace {
+
+std::string TrimControlAndSpace(const std::string& text) {
   size_t begin = 0, end = text.size();
   while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
   while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
@@ -9,13 +11,15 @@ static std::string TrimControlAndSpace(const std::string& text) {
 }
 
 // The value `name` of `translation`'s string table, empty when the record has none.
-static std::string StringValue(const TVersionRecord& record,
-                               const TVersionTranslation& translation, const std::string& name) {
+std::string StringValue(const TVersionRecord& record,
+                        const TVersionTranslation& translation, const std::string& name) {
   auto table = record.Strings.find(translation);
   if (table == record.Strings.end()) return "";
   auto value = table->second.find(name);
   return value == table->second.end() ? "" : value->second;
 }
+
+}  // namespace
 
 std::string VersionBanner(const TVersionRecord& record) {
   std::string internalName, fileVersion;

@@ -13,15 +13,19 @@ const char kUsageLine[] =
     "[/generatenames=<AdditionalNameFile>] [/list] [/info]";
 const char kHelpLine[] = "See \"man Vendle\" or README.md for the options.";
 
-static bool StartsWith(const std::string& text, const char* prefix) {
+namespace {
+
+bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
-static std::string Lower(const std::string& text) {
+std::string Lower(const std::string& text) {
   std::string lower = text;
   AnsiLowerCase(lower);
   return lower;
 }
+
+}  // namespace
 
 int ParseParams(const std::vector<std::string>& args, TParamRec& params) {
   if (args.empty()) return pfUsage;

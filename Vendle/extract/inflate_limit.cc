@@ -3,7 +3,11 @@
 
 #include "extract/inflate_entry.h"
 
-static const uint64_t kMaxDeflateRatio = 1032;
+namespace {
+
+const uint64_t kMaxDeflateRatio = 1032;
+
+}  // namespace
 
 bool CanInflateTo(uint64_t packedSize, uint64_t size) {
   return packedSize >= UINT64_MAX / kMaxDeflateRatio || size <= packedSize * kMaxDeflateRatio;

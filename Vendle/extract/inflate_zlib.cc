@@ -25,22 +25,24 @@ TInflater::~TInflater() {
   if (State && State->Ready) inflateEnd(&State->Stream);
 }
 
+namespace {
+
 // CMF: method 8 (deflate) in the low nibble, window 2^(8 + info) with info at most 7;
 // FLG: makes CMF * 256 + FLG a multiple of 31, and bit 5 asks for a preset dictionary,
 // which an archive entry cannot supply.
-static bool IsZlibHeader(const unsigned char* header) {
+bool IsZlibHeader(const unsigned char* header) {
   unsigned cmf = header[0], flg = header[1];
   return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && (cmf * 256 + flg) % 31 == 0 &&
          (flg & 0x20) == 0;
 }
 
-static uint32_t LoadBigEndianU32(const unsigned char* bytes) {
+uint32_t LoadBigEndianU32(const unsigned char* bytes) {
   return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 |
          uint32_t{bytes[3]};
 }
 
 // The thread's raw inflater, ready for a new stream; null when memory cannot hold it.
-static z_stream* FreshStream(TInflater& inflater) {
+z_stream* FreshStream(TInflater& inflater) {
   if (!inflater.State) inflater.State.reset(new (std::nothrow) TInflater::TState);
   if (!inflater.State) return nullptr;
   TInflater::TState& state = *inflater.State;
@@ -49,6 +51,8 @@ static z_stream* FreshStream(TInflater& inflater) {
   state.Ready = true;
   return &state.Stream;
 }
+
+}  // namespace
 
 TInflateResult InflateEntry(TInflater& inflater, const TBuffer& stored, uint32_t size,
                             TBuffer& content) {

@@ -5,7 +5,11 @@
 #include "platform/platform.h"
 #include "portable_name.h"
 
-static bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+namespace {
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
 
 bool MakeOutputPath(const std::string& name, TNameOrigin origin, std::string& path) {
   path = name;

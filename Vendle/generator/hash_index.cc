@@ -2,7 +2,9 @@
 
 #include <bit>
 
-static size_t FindSlot(const THashIndex& index, uint32_t key) {
+namespace {
+
+size_t FindSlot(const THashIndex& index, uint32_t key) {
   // The key's bits mixed, then Fibonacci hashing on the top bits: path hashes that differ in
   // few bits land apart. The mixing keeps keys met in the order of another Fibonacci table
   // (the name table's lines, and candidates whose hashes differ from theirs by a constant:
@@ -17,6 +19,8 @@ static size_t FindSlot(const THashIndex& index, uint32_t key) {
   while (index.Slots[i].Value != 0 && index.Slots[i].Key != key) i = (i + 1) & mask;
   return i;
 }
+
+}  // namespace
 
 bool FindHash(const THashIndex& index, uint32_t key, uint32_t& value) {
   if (index.Slots.empty()) return false;

@@ -8,29 +8,31 @@ const char* const kLanguageNames[kLanguageNameCount] = {
     "GERMAN",     "FRENCH", "ENGLISH", "PORTUGUESE", "DUTCH", "SWEDISH",   "DANISH",
     "FINNISH",    "NORWEGIAN", "HUNGARIAN", "TURKISH", "KOREAN", "CHINESE"};
 
+namespace {
+
 // The short forms of those languages: two-letter codes, three-letter codes (both the
 // bibliographic and the terminological one where they differ), and locales, a two-letter
 // code and a region.
-static const char* const kLanguageCodes[] = {"JA", "CS", "RU", "PL", "PT", "IT", "ES",
-                                             "DE", "FR", "EN", "NL", "SV", "DA", "FI",
-                                             "NO", "NB", "HU", "TR", "KO", "ZH"};
-static const char* const kLanguageCodes3[] = {
+const char* const kLanguageCodes[] = {"JA", "CS", "RU", "PL", "PT", "IT", "ES",
+                                      "DE", "FR", "EN", "NL", "SV", "DA", "FI",
+                                      "NO", "NB", "HU", "TR", "KO", "ZH"};
+const char* const kLanguageCodes3[] = {
     "JPN", "CES", "CZE", "RUS", "POL", "POR", "ITA", "SPA", "ESP", "DEU", "GER", "FRA",
     "FRE", "ENG", "NLD", "DUT", "SWE", "DAN", "FIN", "NOR", "HUN", "TUR", "KOR", "ZHO", "CHI"};
-static const char* const kLocales[][2] = {
+const char* const kLocales[][2] = {
     {"EN", "US"}, {"EN", "GB"}, {"DE", "DE"}, {"FR", "FR"}, {"FR", "CA"}, {"ES", "ES"},
     {"ES", "MX"}, {"IT", "IT"}, {"PL", "PL"}, {"RU", "RU"}, {"CS", "CZ"}, {"JA", "JP"},
     {"PT", "BR"}, {"PT", "PT"}, {"NL", "NL"}, {"SV", "SE"}, {"DA", "DK"}, {"FI", "FI"},
     {"NB", "NO"}, {"HU", "HU"}, {"TR", "TR"}, {"KO", "KR"}, {"ZH", "CN"}, {"ZH", "TW"}};
 
-static bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-static bool IsStemBoundary(char c) { return IsSeparator(c) || c == '_' || c == '-' || c == '.'; }
+bool IsStemBoundary(char c) { return IsSeparator(c) || c == '_' || c == '-' || c == '.'; }
 
-static char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-static char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-static bool SameWithoutCase(std::string_view a, std::string_view b) {
+bool SameWithoutCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
@@ -38,7 +40,7 @@ static bool SameWithoutCase(std::string_view a, std::string_view b) {
 }
 
 // `word` (upper-case) in the case of `used`: all lower, capitalised, or upper.
-static std::string InCaseOf(std::string_view word, std::string_view used) {
+std::string InCaseOf(std::string_view word, std::string_view used) {
   bool restLower = true;
   for (size_t i = 1; i < used.size(); ++i) restLower = restLower && AsciiLower(used[i]) == used[i];
   std::string out(word);
@@ -50,7 +52,7 @@ static std::string InCaseOf(std::string_view word, std::string_view used) {
 
 // The index of `token` in `words`, without regard to case, or -1.
 template <size_t N>
-static int IndexOf(const char* const (&words)[N], std::string_view token) {
+int IndexOf(const char* const (&words)[N], std::string_view token) {
   // Most tokens are no language word: the first letter tells most of them apart.
   const char first = AsciiUpper(token[0]);
   for (size_t i = 0; i < N; ++i)
@@ -61,8 +63,8 @@ static int IndexOf(const char* const (&words)[N], std::string_view token) {
 // `name` with [at, at + used) replaced by each of `words` but the one at `own`, in the case
 // of what it replaces.
 template <size_t N>
-static bool TakeEachOther(const std::string& name, size_t at, size_t used,
-                          const char* const (&words)[N], int own, const TTakeName& take) {
+bool TakeEachOther(const std::string& name, size_t at, size_t used,
+                   const char* const (&words)[N], int own, const TTakeName& take) {
   std::string_view text(name.data() + at, used);
   for (size_t i = 0; i < N; ++i)
     if (static_cast<int>(i) != own &&
@@ -72,7 +74,7 @@ static bool TakeEachOther(const std::string& name, size_t at, size_t used,
 }
 
 // A locale starting with the code at [at, at + 2): the code, "_" or "-", and a region.
-static bool LocaleVariants(const std::string& name, size_t at, const TTakeName& take) {
+bool LocaleVariants(const std::string& name, size_t at, const TTakeName& take) {
   if (name.size() - at < 5 || (name[at + 2] != '_' && name[at + 2] != '-') ||
       (name.size() - at > 5 && !IsStemBoundary(name[at + 5])))
     return true;
@@ -89,6 +91,8 @@ static bool LocaleVariants(const std::string& name, size_t at, const TTakeName& 
       return false;
   return true;
 }
+
+}  // namespace
 
 bool LanguageVariants(const std::string& name, const TTakeName& take) {
   for (size_t at = 0; at < name.size();) {
@@ -112,38 +116,44 @@ bool LanguageVariants(const std::string& name, const TTakeName& take) {
   return true;
 }
 
-static std::string AsciiUpperCopy(const char* word) {
+namespace {
+
+std::string AsciiUpperCopy(const char* word) {
   std::string out = word;
   for (char& c : out) c = AsciiUpper(c);
   return out;
 }
 
 // Where the last component starts.
-static size_t LastComponent(const std::string& name) {
+size_t LastComponent(const std::string& name) {
   size_t i = name.size();
   while (i > 0 && !IsSeparator(name[i - 1])) --i;
   return i;
 }
 
-static size_t ExtensionDot(const std::string& name) {
+size_t ExtensionDot(const std::string& name) {
   size_t dot = name.rfind('.');
   return dot == std::string::npos || dot < LastComponent(name) ? std::string::npos : dot;
 }
+
+}  // namespace
 
 std::string ExtensionOf(const std::string& name) {
   size_t dot = ExtensionDot(name);
   return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
+namespace {
+
 // The extensions that tools turn into each other: a script names the source file, the
 // archive holds what was made of it, or the other way round.
-static const char* const kConvertedExtensions[][6] = {
+const char* const kConvertedExtensions[][6] = {
     {"tga", "bmp", "png", "jpg", "dds", nullptr},   {"wav", "ogg", "mp3", "adpcm", nullptr},
     {"lua", "luc", "lub", nullptr},                 {"hlsl", "fx", "fxo", "cso", nullptr},
     {"txt", "xml", "bin", nullptr}};
 
 // The extensions of `own`'s group in kConvertedExtensions, none when it has none.
-static const char* const* ConvertedFrom(std::string_view own) {
+const char* const* ConvertedFrom(std::string_view own) {
   if (own.empty()) return nullptr;
   const char first = AsciiLower(own[0]);
   for (const auto& group : kConvertedExtensions)
@@ -151,6 +161,8 @@ static const char* const* ConvertedFrom(std::string_view own) {
       if (group[i][0] == first && SameWithoutCase(group[i], own)) return group;
   return nullptr;
 }
+
+}  // namespace
 
 bool ExtensionVariants(const std::string& name, const std::vector<std::string>& extensions,
                        const TTakeName& take) {
@@ -168,12 +180,14 @@ bool ExtensionVariants(const std::string& name, const std::vector<std::string>& 
   return true;
 }
 
-static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // `name` with [at, at + width) replaced by every value from `from` to `to` (inclusive) but
 // `own`, written in `width` digits, counting up.
-static bool CountThrough(const std::string& name, size_t at, size_t width, size_t oldWidth,
-                         int from, int to, int own, const TTakeName& take) {
+bool CountThrough(const std::string& name, size_t at, size_t width, size_t oldWidth,
+                  int from, int to, int own, const TTakeName& take) {
   std::string sibling = name.substr(0, at) + std::string(width, '0') + name.substr(at + oldWidth);
   for (int value = from; value <= to; ++value) {
     if (value == own) continue;
@@ -183,6 +197,8 @@ static bool CountThrough(const std::string& name, size_t at, size_t width, size_
   }
   return true;
 }
+
+}  // namespace
 
 bool NumberedSiblings(const std::string& name, const TTakeName& take,
                       const TTakeName& takePattern) {
@@ -254,8 +270,10 @@ bool DeriveName(const std::string& name, const std::vector<std::string>& extensi
 
 std::string FolderOf(const std::string& name) { return name.substr(0, LastComponent(name)); }
 
+namespace {
+
 // The components of `path` between separators, empty ones left out.
-static std::vector<std::string_view> ComponentsOf(std::string_view path) {
+std::vector<std::string_view> ComponentsOf(std::string_view path) {
   std::vector<std::string_view> parts;
   for (size_t at = 0; at <= path.size();) {
     size_t end = at;
@@ -265,6 +283,8 @@ static std::vector<std::string_view> ComponentsOf(std::string_view path) {
   }
   return parts;
 }
+
+}  // namespace
 
 bool RelativeToFolder(const std::string& name, const std::string& string, const TTakeName& take) {
   if (string.empty() || IsSeparator(string[0]) || string.find(':') != std::string::npos)

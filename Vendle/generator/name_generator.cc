@@ -12,19 +12,25 @@
 #include "names/hash_name.h"
 #include "generator/name_derivations.h"
 
-static size_t KeptBytes(const TNameGenerator& generator) {
+namespace {
+
+size_t KeptBytes(const TNameGenerator& generator) {
   return generator.Text.size() + generator.Strings.capacity() * sizeof(TKeptString) +
          HashIndexBytes(generator.StringHashes);
 }
+
+}  // namespace
 
 size_t KeptStringRoom(const TNameGenerator& generator) {
   size_t used = KeptBytes(generator);
   return used < generator.KeptStringLimit ? generator.KeptStringLimit - used : 0;
 }
 
+namespace {
+
 // Keeps one string unless one with its hash is kept already; false once a string finds no
 // room.
-static bool KeepString(TNameGenerator& generator, std::string_view text, uint32_t hash) {
+bool KeepString(TNameGenerator& generator, std::string_view text, uint32_t hash) {
   // A string's share of the index and the list, with room for either to double.
   const size_t share = text.size() + 2 * sizeof(TKeptString) + 4 * sizeof(THashSlot);
   if (generator.StringsFull || KeptStringRoom(generator) < share) {
@@ -40,7 +46,7 @@ static bool KeepString(TNameGenerator& generator, std::string_view text, uint32_
 }
 
 // Appends `text` unless a candidate with its hash is there already; true when added.
-static bool AddCandidate(TCandidateList& list, const std::string& text) {
+bool AddCandidate(TCandidateList& list, const std::string& text) {
   uint32_t hash = PathHash(text);
   if (!InsertHash(list.Hashes, hash, static_cast<uint32_t>(list.Candidates.size()))) return false;
   list.Candidates.push_back({static_cast<uint32_t>(list.Text.size()),
@@ -50,7 +56,7 @@ static bool AddCandidate(TCandidateList& list, const std::string& text) {
 }
 
 // The name known for the entry of `entryHash`, or null.
-static const std::string* NameOfEntry(const TNameGenerator& generator, const uint32_t* entryHash) {
+const std::string* NameOfEntry(const TNameGenerator& generator, const uint32_t* entryHash) {
   uint32_t index;
   if (entryHash == nullptr || !FindHash(generator.KnownHashes, *entryHash, index)) return nullptr;
   return &generator.Known[index].Name;
@@ -59,8 +65,8 @@ static const std::string* NameOfEntry(const TNameGenerator& generator, const uin
 // Adds a guess formed from an entry's strings to `list` (the list's count of this archive
 // is from `before` on, `formed` counts what the archive formed for it), within the
 // bounds; false once they are reached.
-static bool AddGuess(TNameGenerator& generator, TCandidateList& list, size_t before,
-                     size_t& formed, const std::string& candidate) {
+bool AddGuess(TNameGenerator& generator, TCandidateList& list, size_t before,
+              size_t& formed, const std::string& candidate) {
   if (list.Candidates.size() >= kResolvedCandidates ||
       list.Candidates.size() - before >= kResolvedPerArchive || formed >= kResolvingPerArchive)
     return false;
@@ -70,7 +76,7 @@ static bool AddGuess(TNameGenerator& generator, TCandidateList& list, size_t bef
 }
 
 // Whether `text` holds name characters only: letters, digits and "_-./\".
-static bool IsPlainName(std::string_view text) {
+bool IsPlainName(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            c == '_' || c == '-' || c == '.' || c == '/' || c == '\\';
@@ -79,7 +85,7 @@ static bool IsPlainName(std::string_view text) {
 
 // `text`, found in the entry named `name`, read relative to that entry's folder. Strings of
 // other characters, which binary data is full of, are left out: the bounds go to names.
-static void Resolve(TNameGenerator& generator, const std::string& name, std::string_view text) {
+void Resolve(TNameGenerator& generator, const std::string& name, std::string_view text) {
   if (!IsPlainName(text)) return;
   RelativeToFolder(name, std::string(text), [&generator](const std::string& candidate) {
     return AddGuess(generator, generator.Resolved, generator.ResolvedBeforeArchive,
@@ -89,7 +95,7 @@ static void Resolve(TNameGenerator& generator, const std::string& name, std::str
 
 // Whether every component of the folder `text` has two characters or more and a letter:
 // binary data is full of short runs around a separator that are no folders.
-static bool IsWordyFolder(std::string_view text) {
+bool IsWordyFolder(std::string_view text) {
   size_t length = 0;
   bool letter = false;
   for (char c : text) {
@@ -108,8 +114,8 @@ static bool IsWordyFolder(std::string_view text) {
 // An entry's folders joined with its bare file names (an index that keeps folders in one
 // table and file names with a folder number in another); its paths written without an
 // extension are kept for the search, which tries them under the known extensions.
-static void CombineNameRuns(TNameGenerator& generator, const std::string& runs,
-                            const std::vector<std::string>& bare) {
+void CombineNameRuns(TNameGenerator& generator, const std::string& runs,
+                     const std::vector<std::string>& bare) {
   ForEachNameRun(runs, [&generator, &bare](std::string_view run) {
     const std::string text(run);
     if (text.back() == '\\' || text.back() == '/') {
@@ -125,6 +131,8 @@ static void CombineNameRuns(TNameGenerator& generator, const std::string& runs,
     return true;
   });
 }
+
+}  // namespace
 
 void KeepPathStrings(TNameGenerator& generator, const std::vector<TPathString>& strings,
                      const uint32_t* entryHash) {
@@ -148,8 +156,10 @@ void KeepPathRuns(TNameGenerator& generator, const std::string& runs, const uint
   CombineNameRuns(generator, runs, bare);
 }
 
-static void AddKnown(TNameGenerator& generator, const std::string& name, uint32_t hash,
-                     bool generated) {
+namespace {
+
+void AddKnown(TNameGenerator& generator, const std::string& name, uint32_t hash,
+              bool generated) {
   if (!InsertHash(generator.KnownHashes, hash, static_cast<uint32_t>(generator.Known.size())))
     return;
   generator.Known.push_back({name, generated});
@@ -159,6 +169,8 @@ static void AddKnown(TNameGenerator& generator, const std::string& name, uint32_
     if (PathHash(seen) == PathHash(extension)) return;
   generator.Extensions.push_back(extension);
 }
+
+}  // namespace
 
 void NoteNamedEntry(TNameGenerator& generator, const std::string& name) {
   AddKnown(generator, name, PathHash(name), false);

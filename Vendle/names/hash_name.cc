@@ -11,15 +11,19 @@ std::string NormaliseName(const std::string& name) {
   return normalised;
 }
 
+namespace {
+
 // The hash of the bytes of `name`, each first put through `form`.
 template <typename TForm>
-static uint32_t HashBytes(std::string_view name, TForm form) {
+uint32_t HashBytes(std::string_view name, TForm form) {
   uint32_t hash = 0;
   for (char c : name)
     hash = hash * 131u +
            static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(form(c))));
   return hash;
 }
+
+}  // namespace
 
 uint32_t HashName(const std::string& name) {
   return HashBytes(name, [](char c) { return c; });

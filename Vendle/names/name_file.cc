@@ -3,7 +3,11 @@
 // longer character.
 #include "names/name_file.h"
 
-static const char kEndOfFile = '\x1A';
+namespace {
+
+const char kEndOfFile = '\x1A';
+
+}  // namespace
 
 bool DetectNameFileFormat(TFile& file, TNameFileFormat& format) {
   std::vector<char> chunk(65536);
@@ -40,8 +44,10 @@ void StartNameFileReader(TNameFileReader& reader, TFile& file, const TNameFileFo
   reader.Finished = ReadBytes(file, mark, format.MarkSize) < format.MarkSize;
 }
 
+namespace {
+
 // Makes at least one unread byte of text available; false at the end of the file.
-static bool Fill(TNameFileReader& reader) {
+bool Fill(TNameFileReader& reader) {
   if (reader.Pos < reader.End) return true;
   reader.Pos = 0;
   if (reader.Format.Encoding != teUtf16Le && reader.Format.Encoding != teUtf16Be) {
@@ -64,7 +70,7 @@ static bool Fill(TNameFileReader& reader) {
 }
 
 // After a 0x1A inside a line: drops the rest of the line with its line end.
-static void SkipRestOfLine(TNameFileReader& reader) {
+void SkipRestOfLine(TNameFileReader& reader) {
   while (Fill(reader)) {
     char c = reader.Text[reader.Pos++];
     if (c == '\n') return;
@@ -74,7 +80,7 @@ static void SkipRestOfLine(TNameFileReader& reader) {
 }
 
 // The next line of the decoded text, as it stands there.
-static bool ReadTextLine(TNameFileReader& reader, std::string& line) {
+bool ReadTextLine(TNameFileReader& reader, std::string& line) {
   line.clear();
   if (reader.Finished) return false;
   // A line end as the last byte of the file does not start another line.
@@ -101,6 +107,8 @@ static bool ReadTextLine(TNameFileReader& reader, std::string& line) {
   reader.Finished = true;  // the last line had no line end
   return true;
 }
+
+}  // namespace
 
 bool ReadNameLine(TNameFileReader& reader, std::string& line) {
   if (reader.Format.Encoding == teAnsi) return ReadTextLine(reader, line);

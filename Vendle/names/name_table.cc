@@ -12,7 +12,9 @@
 #include "names/name_file.h"
 #include "platform/platform.h"
 
-static size_t SlotOf(const TNameTable& table, uint32_t hash) {
+namespace {
+
+size_t SlotOf(const TNameTable& table, uint32_t hash) {
   // Fibonacci hashing: the top bits of the product, so that hashes differing only in their
   // high bits still land apart.
   int bits = std::countr_zero(table.Slots.size());
@@ -20,7 +22,7 @@ static size_t SlotOf(const TNameTable& table, uint32_t hash) {
 }
 
 // The slot holding `hash`, or the free slot where it would go.
-static size_t FindSlot(const TNameTable& table, uint32_t hash) {
+size_t FindSlot(const TNameTable& table, uint32_t hash) {
   const size_t mask = table.Slots.size() - 1;
   size_t i = SlotOf(table, hash);
   while (table.Slots[i].Occupied && table.Slots[i].Hash != hash) i = (i + 1) & mask;
@@ -28,7 +30,7 @@ static size_t FindSlot(const TNameTable& table, uint32_t hash) {
 }
 
 // Room for `count` lines at most three quarters full; the lines already stored move along.
-static void ReserveSlots(TNameTable& table, size_t count) {
+void ReserveSlots(TNameTable& table, size_t count) {
   size_t size = 1;
   while (size / 4 * 3 < count + 1) size *= 2;
   if (size <= table.Slots.size()) return;
@@ -38,7 +40,7 @@ static void ReserveSlots(TNameTable& table, size_t count) {
     if (slot.Occupied) table.Slots[FindSlot(table, slot.Hash)] = slot;
 }
 
-static void StoreLine(TNameTable& table, uint32_t hash, const std::string& line) {
+void StoreLine(TNameTable& table, uint32_t hash, const std::string& line) {
   // The file may have grown since it was counted: the index grows with it.
   if (table.OccupiedSlots + 1 > table.Slots.size() / 4 * 3) ReserveSlots(table, table.OccupiedSlots + 1);
   TNameSlot& slot = table.Slots[FindSlot(table, hash)];
@@ -49,7 +51,7 @@ static void StoreLine(TNameTable& table, uint32_t hash, const std::string& line)
 
 // Lines are hashed a batch at a time and their slots fetched ahead, so that the cache
 // misses of a large index overlap instead of following one another.
-static bool ReadNameTable(TFile& file, TNameTable& table) {
+bool ReadNameTable(TFile& file, TNameTable& table) {
   TNameFileFormat format;
   if (!DetectNameFileFormat(file, format)) return false;
   TNameFileReader reader;
@@ -78,6 +80,8 @@ static bool ReadNameTable(TFile& file, TNameTable& table) {
   }
   return true;
 }
+
+}  // namespace
 
 bool LoadNameFile(const std::string& path, TNameTable& table) {
   table = TNameTable();
