@@ -18,8 +18,10 @@
 #include "run_status.h"
 #include "track_writer.h"
 
+namespace {
+
 // True when the file holds `size` bytes after `position`.
-static bool FileHolds(const TFile& file, uint64_t position, uint64_t size) {
+bool FileHolds(const TFile& file, uint64_t position, uint64_t size) {
   uint64_t fileSize;
   return GetFileSize(file, fileSize) && position <= fileSize && size <= fileSize - position;
 }
@@ -27,8 +29,8 @@ static bool FileHolds(const TFile& file, uint64_t position, uint64_t size) {
 // Reads and parses the `size` header payload bytes that follow the file position
 // `position`. A size larger than the rest of the file fails before anything is reserved
 // for it, and so does a header that memory cannot hold.
-static bool ReadAudioHeader(TFile& file, uint64_t& position, uint32_t size,
-                            TDravelAudioHeader& header) {
+bool ReadAudioHeader(TFile& file, uint64_t& position, uint32_t size,
+                     TDravelAudioHeader& header) {
   if (!FileHolds(file, position, size)) return false;
   try {
     std::vector<uint8_t> payload(size);
@@ -39,8 +41,6 @@ static bool ReadAudioHeader(TFile& file, uint64_t& position, uint32_t size,
     return false;
   }
 }
-
-namespace {
 
 // A stream whose tracks the workers write: its file stays open for their positioned reads
 // until the last of them is done, and holds one of the pool's stream files until then.
@@ -56,14 +56,12 @@ struct TPooledStream {
   ~TPooledStream() { FreePoolBytes(Pool, 1); }
 };
 
-}  // namespace
-
 // Every track planned here and written by a job of its own, in track order, with the lines
 // of the sequential run: the track list from here, each track's lines from its job.
-static void ConvertTracksOnWorkers(TFile& file, uint64_t offset, uint32_t size,
-                                   TDravelAudioHeader& header,
-                                   const TProtectedFiles& protectedFiles,
-                                   TStreamConverter& converter) {
+void ConvertTracksOnWorkers(TFile& file, uint64_t offset, uint32_t size,
+                            TDravelAudioHeader& header,
+                            const TProtectedFiles& protectedFiles,
+                            TStreamConverter& converter) {
   TOrderedPool& pool = *converter.Pool;
   WriteLine(TrackListLine(header));
   if (header.TrackCount == 0) return;
@@ -85,6 +83,8 @@ static void ConvertTracksOnWorkers(TFile& file, uint64_t offset, uint32_t size,
               });
   }
 }
+
+}  // namespace
 
 unsigned ReserveConverterBuffers(TStreamConverter& converter, unsigned threads) {
   try {

@@ -10,18 +10,22 @@
 #include "run_status.h"
 #include "thread_count.h"
 
+namespace {
+
 // The threads the open-file limit leaves room for. A worker holds at most the file of the
 // stream its track comes from and the track's output; the main thread holds the stream it
 // reads, and the resolver lists at most two directories at a time. With no room for two
 // workers the run is sequential: one stream, one output and the listings.
-static unsigned ThreadsWithinFileRoom(unsigned threads) {
+unsigned ThreadsWithinFileRoom(unsigned threads) {
   const uint64_t mainFiles = 3, workerFiles = 2;
   uint64_t room = OpenFileRoom();
   uint64_t fit = room > mainFiles ? (room - mainFiles) / workerFiles : 0;
   return static_cast<unsigned>(std::clamp<uint64_t>(fit, 1, threads));
 }
 
-static const char kUsageLine[] = "Usage: Lirrup <RWSFiles>...";
+const char kUsageLine[] = "Usage: Lirrup <RWSFiles>...";
+
+}  // namespace
 
 int main(int argc, char** argv) {
   PrepareProcess();
