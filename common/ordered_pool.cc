@@ -7,18 +7,20 @@
 #include <new>
 #include <system_error>
 
-static constexpr unsigned kJobsPerWorker = 64;
+namespace {
+
+constexpr unsigned kJobsPerWorker = 64;
 
 // Wakes one idle worker when runnable jobs wait. Each woken worker wakes the next while
 // jobs are left, so the main thread, which submits them all, wakes one only when it finds
 // none waiting. Called with the mutex held.
-static void WakeForRunnable(TOrderedPool& pool) {
+void WakeForRunnable(TOrderedPool& pool) {
   if (!pool.Runnable.empty() && pool.IdleWorkers > 0) pool.WorkReady.notify_one();
 }
 
 // Moves on to the next wave while the active one has nothing left unfinished. Called with
 // the mutex held.
-static void AdvanceWaves(TOrderedPool& pool) {
+void AdvanceWaves(TOrderedPool& pool) {
   while (pool.ActiveWave < pool.SubmitWave) {
     auto unfinished = pool.UnfinishedByWave.find(pool.ActiveWave);
     if (unfinished != pool.UnfinishedByWave.end()) {
@@ -34,7 +36,7 @@ static void AdvanceWaves(TOrderedPool& pool) {
   }
 }
 
-static void RunWorker(TOrderedPool& pool, unsigned worker) {
+void RunWorker(TOrderedPool& pool, unsigned worker) {
   std::unique_lock<std::mutex> lock(pool.Mutex);
   for (;;) {
     ++pool.IdleWorkers;
@@ -65,6 +67,8 @@ static void RunWorker(TOrderedPool& pool, unsigned worker) {
   }
 }
 
+}  // namespace
+
 unsigned StartPool(TOrderedPool& pool, unsigned threads, uint64_t byteWindow,
                    std::function<void(const std::string&)> print) {
   pool.Print = std::move(print);
@@ -80,9 +84,11 @@ unsigned StartPool(TOrderedPool& pool, unsigned threads, uint64_t byteWindow,
   return static_cast<unsigned>(pool.Threads.size());
 }
 
+namespace {
+
 // Prints the lines of the finished jobs at the head. Called with the mutex held, which is
 // let go while printing.
-static void PrintFinished(TOrderedPool& pool, std::unique_lock<std::mutex>& lock) {
+void PrintFinished(TOrderedPool& pool, std::unique_lock<std::mutex>& lock) {
   while (!pool.Jobs.empty() && pool.Jobs.front()->Done) {
     std::unique_ptr<TPoolJob> job = std::move(pool.Jobs.front());
     pool.Jobs.pop_front();
@@ -95,7 +101,7 @@ static void PrintFinished(TOrderedPool& pool, std::unique_lock<std::mutex>& lock
 
 // Waits, printing, until `ready` holds. Called with the mutex held.
 template <typename TReady>
-static void WaitPrinting(TOrderedPool& pool, std::unique_lock<std::mutex>& lock, TReady ready) {
+void WaitPrinting(TOrderedPool& pool, std::unique_lock<std::mutex>& lock, TReady ready) {
   for (;;) {
     PrintFinished(pool, lock);
     if (ready()) return;
@@ -103,7 +109,7 @@ static void WaitPrinting(TOrderedPool& pool, std::unique_lock<std::mutex>& lock,
   }
 }
 
-static void Queue(TOrderedPool& pool, std::unique_ptr<TPoolJob> job) {
+void Queue(TOrderedPool& pool, std::unique_ptr<TPoolJob> job) {
   std::unique_lock<std::mutex> lock(pool.Mutex);
   WaitPrinting(pool, lock, [&] { return pool.Jobs.size() < pool.MaxJobs; });
   job->Number = pool.Submitted++;
@@ -121,6 +127,8 @@ static void Queue(TOrderedPool& pool, std::unique_ptr<TPoolJob> job) {
   }
   PrintFinished(pool, lock);
 }
+
+}  // namespace
 
 void SubmitJob(TOrderedPool& pool, TPoolWork work, TPoolPrinted printed) {
   auto job = std::make_unique<TPoolJob>();

@@ -5,7 +5,11 @@
 #include "console.h"
 #include "platform/platform.h"
 
-static std::atomic<bool> failed{false};
+namespace {
+
+std::atomic<bool> failed{false};
+
+}  // namespace
 
 void NoteFailure() { failed.store(true, std::memory_order_relaxed); }
 

@@ -4,12 +4,16 @@
 
 #include <cstring>
 
-static const uint16_t kRow80[32] = {
+namespace {
+
+const uint16_t kRow80[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 0x88
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 0x98
 };
+
+}  // namespace
 
 uint32_t CodePointOfWindows1252(unsigned char byte) {
   return byte >= 0x80 && byte < 0xA0 ? kRow80[byte - 0x80] : byte;
@@ -29,10 +33,12 @@ bool Windows1252OfCodePoint(uint32_t codePoint, unsigned char& byte) {
   return false;
 }
 
+namespace {
+
 // The range a sequence's second byte must lie in, by its first byte: the limits that rule
 // out overlong forms (E0, F0), surrogates (ED) and values above U+10FFFF (F4).
-static bool SecondByteRange(unsigned char lead, int& length, unsigned char& low,
-                            unsigned char& high) {
+bool SecondByteRange(unsigned char lead, int& length, unsigned char& low,
+                     unsigned char& high) {
   low = 0x80;
   high = 0xBF;
   if (lead >= 0xC2 && lead <= 0xDF) length = 2;
@@ -45,6 +51,8 @@ static bool SecondByteRange(unsigned char lead, int& length, unsigned char& low,
   if (lead == 0xF4) high = 0x8F;
   return true;
 }
+
+}  // namespace
 
 size_t DecodeUtf8(const char* text, size_t size, uint32_t& codePoint) {
   unsigned char lead = static_cast<unsigned char>(text[0]);
@@ -140,7 +148,9 @@ bool IsNonAsciiUtf8(const TUtf8Check& check) {
   return check.Valid && check.Pending == 0 && check.NonAscii;
 }
 
-static void DecodeUnit(TUtf16Decoder& decoder, uint32_t unit, std::string& utf8) {
+namespace {
+
+void DecodeUnit(TUtf16Decoder& decoder, uint32_t unit, std::string& utf8) {
   if (decoder.HeldHigh != 0) {
     if (unit >= 0xDC00 && unit <= 0xDFFF) {
       AppendUtf8(utf8, 0x10000 + ((decoder.HeldHigh - 0xD800) << 10) + (unit - 0xDC00));
@@ -157,6 +167,8 @@ static void DecodeUnit(TUtf16Decoder& decoder, uint32_t unit, std::string& utf8)
   else
     AppendUtf8(utf8, unit);
 }
+
+}  // namespace
 
 void DecodeUtf16(TUtf16Decoder& decoder, const char* piece, size_t size, std::string& utf8) {
   for (size_t i = 0; i < size; ++i) {

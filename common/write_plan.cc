@@ -1,12 +1,16 @@
 #include "write_plan.h"
 
-static bool AnyIn(const std::unordered_set<TOutputIdentity>& set,
-                  const std::vector<TOutputIdentity>* identities) {
+namespace {
+
+bool AnyIn(const std::unordered_set<TOutputIdentity>& set,
+           const std::vector<TOutputIdentity>* identities) {
   if (identities == nullptr || set.empty()) return false;
   for (const TOutputIdentity& identity : *identities)
     if (set.count(identity)) return true;
   return false;
 }
+
+}  // namespace
 
 bool PlanOutput(TWritePlan& plan, const TPlannedOutput& output) {
   const std::vector<TOutputIdentity>* folders = output.Folders.get();
