@@ -19,7 +19,9 @@
 #include "run_state.h"
 #include "scratch.h"
 
-static std::string NameFileText() {
+namespace {
+
+std::string NameFileText() {
   std::string text;
   for (const std::string& name : ArchiveTargetNames()) text += name + "\n";
   return text;
@@ -28,13 +30,13 @@ static std::string NameFileText() {
 // The files of the run besides the archive, as it would have them: the name file, a
 // later archive of the mask and the generated-names file. Their content after the run
 // must be this.
-static const std::pair<const char*, std::string> kRunFiles[] = {
+const std::pair<const char*, std::string> kRunFiles[] = {
     {"names.txt", NameFileText()},
     {"LATER.PAK", std::string(8, '\0')},
     {"gen.txt", ""},
 };
 
-static void WriteRunFile(const std::string& name, const std::string& content, TRunState& run) {
+void WriteRunFile(const std::string& name, const std::string& content, TRunState& run) {
   TFileIdentity identity;
   if (!WriteScratchFile(name, reinterpret_cast<const uint8_t*>(content.data()), content.size()) ||
       !GetPathIdentity(name, identity))
@@ -42,11 +44,13 @@ static void WriteRunFile(const std::string& name, const std::string& content, TR
   AddProtectedFile(run.Protected, identity);
 }
 
-static TNameTable LoadTargetNames() {
+TNameTable LoadTargetNames() {
   TNameTable table;
   if (!LoadNameFile("names.txt", table)) abort();
   return table;
 }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EnterScratch();

@@ -8,11 +8,15 @@
 
 #include "audio_header.h"
 
-static void Require(bool holds, const char* what) {
+namespace {
+
+void Require(bool holds, const char* what) {
   if (holds) return;
   fprintf(stderr, "accepted header: %s\n", what);
   abort();
 }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TDravelAudioHeader header;

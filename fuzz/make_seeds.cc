@@ -17,10 +17,12 @@
 
 namespace fs = std::filesystem;
 
-static bool gFailed = false;
+namespace {
 
-static void WriteSeeds(const fs::path& directory, const std::string& target,
-                       const std::vector<std::string>& seeds) {
+bool gFailed = false;
+
+void WriteSeeds(const fs::path& directory, const std::string& target,
+                const std::vector<std::string>& seeds) {
   fs::create_directories(directory / target);
   for (size_t i = 0; i < seeds.size(); ++i) {
     std::string path = (directory / target / ("seed-" + std::to_string(i))).string();
@@ -28,7 +30,7 @@ static void WriteSeeds(const fs::path& directory, const std::string& target,
   }
 }
 
-static std::vector<std::string> NameFileSeeds() {
+std::vector<std::string> NameFileSeeds() {
   std::string allNames;
   for (const std::string& name : ArchiveTargetNames()) allNames += name + "\r\n";
   return {
@@ -42,19 +44,19 @@ static std::vector<std::string> NameFileSeeds() {
   };
 }
 
-static std::string Text(size_t bytes, char first) {
+std::string Text(size_t bytes, char first) {
   std::string text;
   for (size_t i = 0; i < bytes; ++i) text += static_cast<char>(first + i % 23);
   return text;
 }
 
 // Byte 4 of an archive carries the target's options (archive_fuzzer.cc).
-static std::string WithOptions(std::string archive, uint8_t options) {
+std::string WithOptions(std::string archive, uint8_t options) {
   archive[4] = static_cast<char>(options);
   return archive;
 }
 
-static std::vector<std::string> ArchiveSeeds() {
+std::vector<std::string> ArchiveSeeds() {
   std::vector<TPakEntry> named;
   bool compressed = false;
   for (const std::string& name : ArchiveTargetNames()) {
@@ -92,8 +94,8 @@ static std::vector<std::string> ArchiveSeeds() {
   };
 }
 
-static TRwsTrack Track(const std::string& name, uint32_t rate, uint8_t channels,
-                       uint32_t clusterBlocks, double seconds) {
+TRwsTrack Track(const std::string& name, uint32_t rate, uint8_t channels,
+                uint32_t clusterBlocks, double seconds) {
   TRwsTrack track;
   track.Name = name;
   track.SampleRate = rate;
@@ -104,7 +106,7 @@ static TRwsTrack Track(const std::string& name, uint32_t rate, uint8_t channels,
   return track;
 }
 
-static std::vector<TRwsStream> Streams() {
+std::vector<TRwsStream> Streams() {
   TRwsStream mono;
   mono.Tracks = {Track("MONO", 22050, 1, 20, 0.145)};
   TRwsStream mixed;
@@ -116,18 +118,18 @@ static std::vector<TRwsStream> Streams() {
 
 // Two tracks whose header claims far more than the payload holds: data beyond it, and a
 // first cluster beyond it.
-static void ClaimTooMuch(TRwsStream& stream) {
+void ClaimTooMuch(TRwsStream& stream) {
   stream.Tracks[0].DataSize = 0xFFFFFFF0;
   stream.Tracks[1].FirstClusterOffset = 0x7FFFFFFF;
 }
 
-static TRwsStream Claiming() {
+TRwsStream Claiming() {
   TRwsStream stream;
   stream.Tracks = {Track("claims", 22050, 1, 4, 0.02), Track("", 8000, 2, 2, 0.01)};
   return stream;
 }
 
-static std::vector<std::string> StreamSeeds() {
+std::vector<std::string> StreamSeeds() {
   std::vector<std::string> seeds;
   for (const TRwsStream& stream : Streams()) seeds.push_back(RwsFile(stream));
   TRwsStream claiming = Claiming();
@@ -139,7 +141,7 @@ static std::vector<std::string> StreamSeeds() {
   return seeds;
 }
 
-static std::vector<std::string> AudioHeaderSeeds() {
+std::vector<std::string> AudioHeaderSeeds() {
   std::vector<std::string> seeds;
   for (const TRwsStream& stream : Streams()) seeds.push_back(AudioHeaderPayload(stream));
   TRwsStream claiming = Claiming();
@@ -151,7 +153,7 @@ static std::vector<std::string> AudioHeaderSeeds() {
   return seeds;
 }
 
-static std::vector<std::string> AdpcmSeeds() {
+std::vector<std::string> AdpcmSeeds() {
   std::vector<std::string> seeds;
   for (unsigned channels : {1u, 2u, 5u, 8u}) {
     std::string seed;
@@ -174,13 +176,13 @@ static std::vector<std::string> AdpcmSeeds() {
 }
 
 // Size as the target reads it, then the stored stream (inflate_differential_fuzzer.cc).
-static std::string SizedStream(const std::string& content, const std::string& stream) {
+std::string SizedStream(const std::string& content, const std::string& stream) {
   std::string seed;
   PutU32(seed, static_cast<uint32_t>(content.size()));
   return seed + stream;
 }
 
-static std::vector<std::string> InflateSeeds() {
+std::vector<std::string> InflateSeeds() {
   std::string text = Text(3000, 'a');
   std::string varied;
   for (int i = 0; i < 6000; ++i) varied += std::to_string(i * 7919 % 10007) + " ";
@@ -197,6 +199,8 @@ static std::vector<std::string> InflateSeeds() {
   seeds.push_back(SizedStream("x", ZlibCompress("x") + "trailing"));
   return seeds;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -21,11 +21,13 @@
 #include "platform/platform.h"
 #include "scratch.h"
 
+namespace {
+
 // The rules, read over the whole decoded text at once: lines end at LF, every CR is
 // dropped, a 0x1A starting a line ends the file, one inside a line ends it and skips the
 // rest of it (a second 0x1A in that rest ends the file), and a final line end starts no new
 // line.
-static std::vector<std::string> ExpectedTextLines(const uint8_t* data, size_t size) {
+std::vector<std::string> ExpectedTextLines(const uint8_t* data, size_t size) {
   std::vector<std::string> lines;
   size_t i = 0;
   while (i < size && data[i] != 0x1A) {
@@ -46,8 +48,8 @@ static std::vector<std::string> ExpectedTextLines(const uint8_t* data, size_t si
 
 // The text decoded in one piece, its lines, and those of a Unicode file in Windows-1252
 // where they have that form.
-static std::vector<std::string> ExpectedLines(const uint8_t* data, size_t size,
-                                              const TNameFileFormat& format) {
+std::vector<std::string> ExpectedLines(const uint8_t* data, size_t size,
+                                       const TNameFileFormat& format) {
   std::string text(reinterpret_cast<const char*>(data) + format.MarkSize,
                    size - format.MarkSize);
   if (format.Encoding == teUtf16Le || format.Encoding == teUtf16Be) {
@@ -69,7 +71,7 @@ static std::vector<std::string> ExpectedLines(const uint8_t* data, size_t size,
   return converted;
 }
 
-static void CheckOutputPath(const std::string& name) {
+void CheckOutputPath(const std::string& name) {
   std::string path;
   if (!MakeOutputPath(name, noLookedUp, path)) return;
   bool safe = (path.empty() || path[0] != '/') && path.find('\\') == std::string::npos &&
@@ -88,14 +90,14 @@ static void CheckOutputPath(const std::string& name) {
   }
 }
 
-static TNameFileFormat FormatOfFile() {
+TNameFileFormat FormatOfFile() {
   TFile file;
   TNameFileFormat format;
   if (!OpenInputFile("names.txt", omRead, file) || !DetectNameFileFormat(file, format)) abort();
   return format;
 }
 
-static std::vector<std::string> ReadAllLines(const TNameFileFormat& format, size_t chunkSize) {
+std::vector<std::string> ReadAllLines(const TNameFileFormat& format, size_t chunkSize) {
   TFile file;
   std::vector<std::string> lines;
   if (!OpenInputFile("names.txt", omRead, file)) abort();
@@ -105,6 +107,8 @@ static std::vector<std::string> ReadAllLines(const TNameFileFormat& format, size
   while (ReadNameLine(reader, line)) lines.push_back(line);
   return lines;
 }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EnterScratch();

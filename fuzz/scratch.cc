@@ -12,8 +12,12 @@
 
 namespace fs = std::filesystem;
 
-static fs::path gRoot;  // private root; the scratch directory is gRoot/a/b/work
-static fs::path gPrevious;
+namespace {
+
+fs::path gRoot;  // private root; the scratch directory is gRoot/a/b/work
+fs::path gPrevious;
+
+}  // namespace
 
 void EnterScratch() {
   gPrevious = fs::current_path();
@@ -52,8 +56,10 @@ bool WriteScratchFile(const std::string& name, const uint8_t* data, size_t size)
   return OpenOutputFile(name, file) && WriteBytes(file, data, size);
 }
 
+namespace {
+
 // Stops with a report when `directory` holds anything but `expected`.
-static void CheckHoldsOnly(const fs::path& directory, const char* expected) {
+void CheckHoldsOnly(const fs::path& directory, const char* expected) {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
     if (entry.path().filename() != expected) {
@@ -62,6 +68,8 @@ static void CheckHoldsOnly(const fs::path& directory, const char* expected) {
     }
   }
 }
+
+}  // namespace
 
 void LeaveScratch() {
   std::error_code error;

@@ -24,12 +24,14 @@
 
 namespace fs = std::filesystem;
 
-static const char kStreamName[] = "IN.RWS";
-static const uint64_t kMaxClaimedPcmBytes = 8 << 20;
+namespace {
+
+const char kStreamName[] = "IN.RWS";
+const uint64_t kMaxClaimedPcmBytes = 8 << 20;
 
 // The PCM bytes the header chunk (at offset 12, payload at 24) claims over all tracks; 0
 // when there is no header the tool would get that far with.
-static uint64_t ClaimedPcmBytes(const uint8_t* data, size_t size) {
+uint64_t ClaimedPcmBytes(const uint8_t* data, size_t size) {
   if (size < 24) return 0;
   uint64_t payloadSize = LoadU32(data + 16);
   TDravelAudioHeader header;
@@ -43,7 +45,7 @@ static uint64_t ClaimedPcmBytes(const uint8_t* data, size_t size) {
   return total;
 }
 
-static void CheckWaveFile(const fs::path& path) {
+void CheckWaveFile(const fs::path& path) {
   std::error_code error;
   uint64_t size = fs::file_size(path, error);
   if (error || size >= kScratchFileSizeCap) return;
@@ -56,6 +58,8 @@ static void CheckWaveFile(const fs::path& path) {
     abort();
   }
 }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ClaimedPcmBytes(data, size) > kMaxClaimedPcmBytes) return 0;

@@ -9,7 +9,11 @@
 #include <cstdio>
 #include <string>
 
-static std::wstring Quoted(const wchar_t* argument) { return L"\"" + std::wstring(argument) + L"\""; }
+namespace {
+
+std::wstring Quoted(const wchar_t* argument) { return L"\"" + std::wstring(argument) + L"\""; }
+
+}  // namespace
 
 int main() {
   int count = 0;

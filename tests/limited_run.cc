@@ -4,17 +4,21 @@
 
 #include "run_tool.h"
 
+namespace {
+
 // A tool built with a sanitizer is held to 1 GiB by the sanitizer's own limits; the
 // options of a ThreadSanitizer run are kept.
-static const char* const kMemoryLimit =
+const char* const kMemoryLimit =
     kToolsUnderSanitizer
         ? "ASAN_OPTIONS=hard_rss_limit_mb=1024:max_allocation_size_mb=1024:allocator_may_return_null=1 "
           "TSAN_OPTIONS=\"$TSAN_OPTIONS:hard_rss_limit_mb=1024:max_allocation_size_mb=1024:"
           "allocator_may_return_null=1\" "
         : "ulimit -v 1048576; ";
 
-static const char kTimeLimit[] = "timeout 60 ";
-static const char kPeakTag[] = "peak-kib ";
+const char kTimeLimit[] = "timeout 60 ";
+const char kPeakTag[] = "peak-kib ";
+
+}  // namespace
 
 bool CanMeasurePeakMemory() { return std::filesystem::exists("/usr/bin/time"); }
 

@@ -17,9 +17,10 @@
 #include "under_test.h"
 
 namespace fs = std::filesystem;
-using TLines = std::vector<std::string>;
 
 namespace {
+
+using TLines = std::vector<std::string>;
 
 // The status a run of one stream ends with when it prints `lines` under the stream's path:
 // 1 once any of them is a message of failure, not the track list.

@@ -13,9 +13,10 @@
 #include "wine_prefix.h"
 
 namespace fs = std::filesystem;
-using TLines = std::vector<std::string>;
 
 namespace {
+
+using TLines = std::vector<std::string>;
 
 TRwsTrack Track(const std::string& name) {
   TRwsTrack track;

@@ -40,8 +40,10 @@ void ExpectTheSequentialRun(const TRunResult& sequential, const TTempDir& sequen
   }
 }
 
+namespace {
+
 // The streams' bytes, made once: encoding them takes longer than a run of the tool.
-static const std::vector<std::string>& Streams() {
+const std::vector<std::string>& Streams() {
   static const std::vector<std::string> streams = [] {
     std::vector<std::string> files;
     for (int s = 0; s < 20; ++s) {
@@ -65,6 +67,8 @@ static const std::vector<std::string>& Streams() {
   }();
   return streams;
 }
+
+}  // namespace
 
 bool WriteStreams(const TTempDir& dir) {
   for (unsigned s = 0; s < Streams().size(); ++s) {

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 
-static std::string ShellQuote(const std::string& text) {
+namespace {
+
+std::string ShellQuote(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) {
     if (c == '\'')
@@ -16,7 +18,7 @@ static std::string ShellQuote(const std::string& text) {
   return quoted + "'";
 }
 
-static TRunResult RunOnce(const std::string& line) {
+TRunResult RunOnce(const std::string& line) {
   TRunResult result;
   FILE* pipe = popen(line.c_str(), "r");
   if (!pipe) return result;
@@ -32,11 +34,13 @@ static TRunResult RunOnce(const std::string& line) {
 // checks (scripts/wine-emulator.sh), which starts the program again when wine ended it
 // before it ran. Its notes go to this test's own standard error, not into the output
 // captured here.
-static std::string ThroughWineRunner(const std::string& command) {
+std::string ThroughWineRunner(const std::string& command) {
   if (command.rfind("wine ", 0) != 0) return command;
   return "env WINE_EMULATOR_NOTES=/proc/" + std::to_string(getpid()) + "/fd/2 " +
          ShellQuote(WINE_EMULATOR) + command.substr(4);
 }
+
+}  // namespace
 
 TRunResult RunTool(const std::string& command, const std::vector<std::string>& args,
                    const std::string& workingDirectory, const std::string& shellPrefix,

@@ -8,15 +8,19 @@
 #include "pak_writer.h"
 #include "vendle_e2e_support.h"
 
+namespace {
+
 using TLines = std::vector<std::string>;
 
-static std::string Listing(uint32_t hash, const std::string& name) {
+std::string Listing(uint32_t hash, const std::string& name) {
   return "  " + HexOf(hash) + " " + name;
 }
 
-static std::string Generated(const std::string& archive, uint32_t hash) {
+std::string Generated(const std::string& archive, uint32_t hash) {
   return archive + "_" + HexOf(hash) + ".dat";
 }
+
+}  // namespace
 
 TEST(VendleArchive, ReportsEachFailureInItsPlace) {
   TTempDir dir;
@@ -94,6 +98,8 @@ TEST(VendleArchive, ReportsEachFailureInItsPlace) {
   EXPECT_EQ(ReadFileBytes(dir / at(8)), content);
 }
 
+namespace {
+
 struct VendleNames : testing::Test {
   TTempDir Dir;
   std::vector<TPakEntry> Entries = {
@@ -124,6 +130,8 @@ struct VendleNames : testing::Test {
     return Listing(Entries[i].NameHash, name);
   }
 };
+
+}  // namespace
 
 TEST_F(VendleNames, WritesKnownEntriesUnderTheirNamesAndOthersUnderGeneratedOnes) {
   EXPECT_EQ(RunVendle(Dir.Path, {"DATA.PAK", "/names=names.txt"}),

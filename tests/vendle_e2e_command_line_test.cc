@@ -14,12 +14,14 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
 using TLines = std::vector<std::string>;
 
-static const char kUsage[] =
+const char kUsage[] =
     "Usage: Vendle <PAKFiles>... [/names=<NameFile>]... [/skipunknown] "
     "[/generatenames=<AdditionalNameFile>] [/list] [/info]";
-static const char kHelp[] = "See \"man Vendle\" or README.md for the options.";
+const char kHelp[] = "See \"man Vendle\" or README.md for the options.";
 
 struct VendleCommandLine : testing::Test {
   TTempDir Dir;
@@ -30,6 +32,8 @@ struct VendleCommandLine : testing::Test {
     ASSERT_TRUE(WriteFileBytes(Dir / "names.txt", "a.txt\n"));
   }
 };
+
+}  // namespace
 
 TEST_F(VendleCommandLine, RunsNothingForWrongArguments) {
   const struct {

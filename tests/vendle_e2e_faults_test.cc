@@ -14,9 +14,10 @@
 #include "vendle_e2e_support.h"
 
 namespace fs = std::filesystem;
-using TLines = std::vector<std::string>;
 
 namespace {
+
+using TLines = std::vector<std::string>;
 
 // The status a run of one archive ends with when it prints `lines` under the archive's
 // path: 1 once any of them is a message of failure, not an entry's listing line.

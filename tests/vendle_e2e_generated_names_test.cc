@@ -11,9 +11,9 @@
 #include "under_test.h"
 #include "vendle_e2e_support.h"
 
-using TLines = std::vector<std::string>;
-
 namespace {
+
+using TLines = std::vector<std::string>;
 
 std::string Utf16(const std::string& text) {
   std::string out;

@@ -8,9 +8,9 @@
 #include "pak_writer.h"
 #include "vendle_e2e_support.h"
 
-using TLines = std::vector<std::string>;
-
 namespace {
+
+using TLines = std::vector<std::string>;
 
 // Two archives with entries in every state a run reports, known and unknown to the name
 // file, and in a second directory the same with an output file that cannot be created.

@@ -13,9 +13,10 @@
 #include "vendle_e2e_support.h"
 
 namespace fs = std::filesystem;
-using TLines = std::vector<std::string>;
 
 namespace {
+
+using TLines = std::vector<std::string>;
 
 // A name as the tool prints it: UTF-8 on POSIX, its Windows-1252 bytes from the Windows
 // build.

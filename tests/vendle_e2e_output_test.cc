@@ -11,6 +11,9 @@
 #include "vendle_e2e_support.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
 using TLines = std::vector<std::string>;
 
 struct VendleOutput : testing::Test {
@@ -38,6 +41,8 @@ struct VendleOutput : testing::Test {
   }
   std::string Listed(size_t i) { return "  " + HexOf(Entries[i].NameHash) + " " + Names[i]; }
 };
+
+}  // namespace
 
 TEST_F(VendleOutput, ReportsARegularFileWhereADirectoryMustGo) {
   ASSERT_TRUE(WriteFileBytes(Dir / "sound", "a file, not a directory"));

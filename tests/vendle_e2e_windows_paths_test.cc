@@ -12,9 +12,10 @@
 #include "wine_prefix.h"
 
 namespace fs = std::filesystem;
-using TLines = std::vector<std::string>;
 
 namespace {
+
+using TLines = std::vector<std::string>;
 
 std::string Listed(const std::string& name) {
   return "  " + HexOf(PakNameHash(name)) + " " + name;

@@ -7,26 +7,30 @@
 #include "extract/inflate_entry.h"
 #include "pak_writer.h"
 
-static TBuffer BufferOf(const std::string& bytes) {
+namespace {
+
+TBuffer BufferOf(const std::string& bytes) {
   TBuffer buffer;
   EXPECT_TRUE(AllocateBuffer(buffer, bytes.size()));
   if (!bytes.empty()) memcpy(buffer.Data.get(), bytes.data(), bytes.size());
   return buffer;
 }
 
-static bool Inflates(TInflater& inflater, const TBuffer& stored, uint32_t size, TBuffer& content) {
+bool Inflates(TInflater& inflater, const TBuffer& stored, uint32_t size, TBuffer& content) {
   return InflateEntry(inflater, stored, size, content) == irInflated;
 }
 
-static std::string TextOf(const TBuffer& buffer) {
+std::string TextOf(const TBuffer& buffer) {
   return std::string(buffer.Data.get(), buffer.Size);
 }
 
-static std::string SampleContent() {
+std::string SampleContent() {
   std::string content;
   for (int i = 0; i < 3000; ++i) content += "line " + std::to_string(i * 37 % 101) + "\n";
   return content;
 }
+
+}  // namespace
 
 TEST(InflateEntry, GivesExactlySizeBytes) {
   TInflater inflater;

@@ -9,7 +9,9 @@
 #include "temp_dir.h"
 #include "utf16_writer.h"
 
-static std::vector<std::string> ReadLines(const std::string& path, size_t chunkSize) {
+namespace {
+
+std::vector<std::string> ReadLines(const std::string& path, size_t chunkSize) {
   TFile file;
   EXPECT_TRUE(OpenInputFile(path, omRead, file));
   TNameFileFormat format;
@@ -29,7 +31,7 @@ struct TLinesCase {
   L Lines;
 };
 
-static void ExpectLinesInChunksOfEverySize(const std::vector<TLinesCase>& cases) {
+void ExpectLinesInChunksOfEverySize(const std::vector<TLinesCase>& cases) {
   TTempDir dir;
   std::string path = dir / "names.txt";
   for (const TLinesCase& c : cases) {
@@ -41,6 +43,8 @@ static void ExpectLinesInChunksOfEverySize(const std::vector<TLinesCase>& cases)
           << testing::PrintToString(c.Bytes) << " in chunks of " << chunkSize;
   }
 }
+
+}  // namespace
 
 TEST(NameFileReader, SplitsBytesIntoLines) {
   const std::vector<TLinesCase> cases = {
@@ -101,6 +105,8 @@ TEST(NameFileReader, ReadsLinesLongerThanAChunk) {
   EXPECT_EQ(ReadLines(dir / "names.txt", 65536), (std::vector<std::string>{longLine, "short"}));
 }
 
+namespace {
+
 struct NameTableTest : testing::Test {
   TTempDir Dir;
   TNameTable Table;
@@ -113,6 +119,8 @@ struct NameTableTest : testing::Test {
     return LookupName(Table, HashName(NormaliseName(name)));
   }
 };
+
+}  // namespace
 
 TEST_F(NameTableTest, KeepsTheLastOfLinesWithTheSameHashAsWritten) {
   Load("a/b.txt\nA\\B.TXT\n");

@@ -3,11 +3,15 @@
 
 #include "extract/output_name.h"
 
+namespace {
+
 #ifdef _WIN32
 constexpr bool kWindowsPaths = true;
 #else
 constexpr bool kWindowsPaths = false;
 #endif
+
+}  // namespace
 
 TEST(MakeOutputPath, KeepsOutputBelowTheCurrentDirectory) {
   const struct {

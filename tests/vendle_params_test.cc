@@ -5,8 +5,9 @@
 
 #include "params.h"
 
-// How a failing row shows the record.
-static void PrintTo(const TParamRec& p, std::ostream* os) {
+// How a failing row shows the record. Outside the anonymous namespace: GoogleTest finds it by
+// argument-dependent lookup, in the namespace of TParamRec.
+void PrintTo(const TParamRec& p, std::ostream* os) {
   *os << "masks=" << testing::PrintToString(p.PakMasks)
       << " names=" << testing::PrintToString(p.NameFiles) << " gen=" << p.GenNameFile
       << " use=" << p.UseNames << " genNames=" << p.GenNames << " skip=" << p.SkipUnknown

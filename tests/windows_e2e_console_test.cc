@@ -14,9 +14,9 @@
 #include "rws_writer.h"
 #include "vendle_e2e_support.h"
 
-using TLines = std::vector<std::string>;
-
 namespace {
+
+using TLines = std::vector<std::string>;
 
 // A path of this machine as wine's drive Z: names it.
 std::string WindowsPathOf(std::string path) {

@@ -10,7 +10,9 @@
 
 namespace fs = std::filesystem;
 
-static std::vector<std::string> DeviceNames() {
+namespace {
+
+std::vector<std::string> DeviceNames() {
   std::vector<std::string> names;
   for (int i = 1; i <= 9; ++i) names.push_back("com" + std::to_string(i));
   for (int i = 1; i <= 3; ++i) names.push_back("lpt" + std::to_string(i));
@@ -18,7 +20,7 @@ static std::vector<std::string> DeviceNames() {
 }
 
 // Fills `dir` with prefix/, the prefix, and devices/, the files its devices write to.
-static void MakePrefix(const TTempDir& dir) {
+void MakePrefix(const TTempDir& dir) {
   const char* shared = std::getenv("WINEPREFIX");
   const char* home = std::getenv("HOME");
   fs::path source = shared ? fs::path(shared) : fs::path(home ? home : "") / ".wine";
@@ -50,6 +52,8 @@ static void MakePrefix(const TTempDir& dir) {
   registry.insert(values, ports);
   ASSERT_TRUE(WriteFileBytes((prefix / "system.reg").string(), registry));
 }
+
+}  // namespace
 
 TWinePrefix::TWinePrefix() { MakePrefix(Dir); }
 
