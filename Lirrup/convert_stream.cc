@@ -71,7 +71,7 @@ void ConvertTracksOnWorkers(TFile& file, uint64_t offset, uint32_t size,
   for (uint32_t t = 0; t < stream->Header.TrackCount; ++t) {
     // A track whose output is one file with an earlier output of its wave waits for that
     // wave, so the later track wins as on one thread.
-    TPlannedTrack track = PlanTrack(stream->Header, t);
+    TPlannedTrack track = PlanTrack(*converter.Files, stream->Header, t);
     if (track.Known == tfNone &&
         PlanOutput(converter.Plan, {track.Output.Identity, track.Output.Folders}))
       StartWave(pool);
@@ -143,6 +143,6 @@ void ConvertStream(TFile& file, const std::string&, const TProtectedFiles& prote
     return;
   }
   if (converter.Buffers.empty()) converter.Buffers.resize(1);
-  ConvertTracks(header, {&file, position, chunk.ChunkSize}, protectedFiles,
+  ConvertTracks(*converter.Files, header, {&file, position, chunk.ChunkSize}, protectedFiles,
                 converter.Buffers[0]);
 }

@@ -13,6 +13,7 @@
 // How streams are converted: on the calling thread, or by the workers of a pool, whose
 // byte window then counts the stream files its jobs hold open, one per stream.
 struct TStreamConverter {
+  TFileSystem* Files = nullptr;  // the run's view of the file system, set by its owner
   TOrderedPool* Pool = nullptr;
   std::vector<TTrackBuffers> Buffers;  // one per worker; without a pool, the caller's
   TWritePlan Plan;                     // the waves of the run's outputs, with a pool

@@ -42,13 +42,15 @@ int main(int argc, char** argv) {
   }
   // Every argument is a mask, walked in the order given. No track may overwrite a stream
   // of the run, the one being read or one still to come, of any mask.
+  TFileSystemPtr files = NewFileSystem();
   std::vector<TMaskMatches> streams;
   TProtectedFiles protectedFiles;
   for (const std::string& mask : args) {
-    streams.push_back(FindMaskMatches(mask));
+    streams.push_back(FindMaskMatches(*files, mask));
     ProtectMatches(streams.back(), protectedFiles);
   }
   TStreamConverter converter;  // its buffers outlive the pool's jobs
+  converter.Files = files.get();
   unsigned threads = ReserveConverterBuffers(
       converter, ThreadsWithinFileRoom(ThreadCountFromEnvironment("LIRRUP_THREADS")));
   TOrderedPool pool;

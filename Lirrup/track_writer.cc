@@ -131,7 +131,7 @@ bool ReserveTrackBuffers(TTrackBuffers& buffers) {
   return true;
 }
 
-TPlannedTrack PlanTrack(const TDravelAudioHeader& header, uint32_t t) {
+TPlannedTrack PlanTrack(TFileSystem& fileSystem, const TDravelAudioHeader& header, uint32_t t) {
   TPlannedTrack track;
   track.Track = t;
   TTrackSizes sizes;
@@ -149,7 +149,7 @@ TPlannedTrack PlanTrack(const TDravelAudioHeader& header, uint32_t t) {
     // is never opened, and neither is one no Windows name can be ("a?b.wav"), so that every
     // system writes the same files.
     if (!MakePortableComponent(outputName) || IsSpecialPathComponent(outputName) ||
-        PrepareOutput(outputName, nullptr, track.Output) != prReady)
+        PrepareOutput(fileSystem, outputName, nullptr, track.Output) != prReady)
       return track;
     track.Known = tfNone;
   } catch (const std::bad_alloc&) {
@@ -180,13 +180,13 @@ void ConvertTrack(const TDravelAudioHeader& header, TPayload data, const TPlanne
   }
 }
 
-void ConvertTracks(const TDravelAudioHeader& header, TPayload data,
+void ConvertTracks(TFileSystem& fileSystem, const TDravelAudioHeader& header, TPayload data,
                    const TProtectedFiles& protectedFiles, TTrackBuffers& buffers) {
   WriteLine(TrackListLine(header));
   std::vector<std::string> lines;
   for (uint32_t t = 0; t < header.TrackCount; ++t) {
     lines.clear();
-    ConvertTrack(header, data, PlanTrack(header, t), protectedFiles, buffers, lines);
+    ConvertTrack(header, data, PlanTrack(fileSystem, header, t), protectedFiles, buffers, lines);
     for (const std::string& line : lines) WriteLine(line);
   }
 }

@@ -48,7 +48,7 @@ struct TPlannedTrack {
 // Plans track `t`: its sizes, its output name (refused when the system would take it for a
 // device or no Windows name can be it) and its prepared output. A track that fails here
 // touches no file and leaves no name with the resolver. Nothing is thrown.
-TPlannedTrack PlanTrack(const TDravelAudioHeader& header, uint32_t t);
+TPlannedTrack PlanTrack(TFileSystem& fileSystem, const TDravelAudioHeader& header, uint32_t t);
 
 // Appends the track's line of the track list to `lines`, then writes its WAV file or
 // appends why it cannot: "      unsupported track format", "      read error" or
@@ -62,5 +62,5 @@ void ConvertTrack(const TDravelAudioHeader& header, TPayload data, const TPlanne
 std::string TrackListLine(const TDravelAudioHeader& header);
 
 // Prints the track list and plans and writes every track, one after the other.
-void ConvertTracks(const TDravelAudioHeader& header, TPayload data,
+void ConvertTracks(TFileSystem& fileSystem, const TDravelAudioHeader& header, TPayload data,
                    const TProtectedFiles& protectedFiles, TTrackBuffers& buffers);

@@ -20,21 +20,21 @@ namespace {
 TExitStatus RunExtraction(TRunState& run) {
   // The name files go into one table in the order given, a later line over an earlier one.
   for (const std::string& nameFile : run.Params.NameFiles)
-    if (!AddNameFile(nameFile, run.Names)) return esNotStarted;
+    if (!AddNameFile(*run.Files, nameFile, run.Names)) return esNotStarted;
   run.NamesLoaded = run.Params.UseNames;
   // Every file the run reads is known before the first output is created: the name files,
   // every archive of every mask (the walks handle just these), and the generated-names
   // file once it is there.
   TFileIdentity identity;
   for (const std::string& nameFile : run.Params.NameFiles)
-    if (GetPathIdentity(nameFile, identity)) AddProtectedFile(run.Protected, identity);
+    if (GetPathIdentity(*run.Files, nameFile, identity)) AddProtectedFile(run.Protected, identity);
   std::vector<TMaskMatches> archives;
   for (const std::string& mask : run.Params.PakMasks) {
-    archives.push_back(FindMaskMatches(mask));
+    archives.push_back(FindMaskMatches(*run.Files, mask));
     ProtectMatches(archives.back(), run.Protected);
   }
   if (run.Params.GenNames) {
-    if (!OpenOutputFile(run.Params.GenNameFile, run.GenNameFile, &run.Protected)) {
+    if (!OpenOutputFile(*run.Files, run.Params.GenNameFile, run.GenNameFile, &run.Protected)) {
       WriteLine("error writing to " + run.Params.GenNameFile);
       return esNotStarted;
     }
@@ -60,6 +60,7 @@ TExitStatus RunExtraction(TRunState& run) {
 int main(int argc, char** argv) {
   PrepareProcess();
   TRunState run;
+  run.Files = NewFileSystem();
   // The main thread holds the archive, the generated-names file and a directory it lists;
   // each worker one output.
   run.Threads = ThreadsWithinLimits(ThreadCountFromEnvironment("VENDLE_THREADS"), 3, 1);

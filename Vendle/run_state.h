@@ -1,6 +1,6 @@
-// What one run of Vendle shares between its sequence and the archive handler: the parsed
-// options, the name table, the generated-names file and the generator that fills it, and
-// the files no output may overwrite.
+// What one run of Vendle shares between its sequence and the archive handler: its view of
+// the file system, the parsed options, the name table, the generated-names file and the
+// generator that fills it, and the files no output may overwrite.
 #pragma once
 
 #include "generator/name_generator.h"
@@ -9,6 +9,8 @@
 #include "platform/platform.h"
 
 struct TRunState {
+  // The run's view of the file system, made by the tool's main (or a test) before the run.
+  TFileSystemPtr Files;
   TParamRec Params;
   bool NamesLoaded = false;  // Names holds the name file's table
   TNameTable Names;

@@ -37,11 +37,12 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: raw_inflate ARCHIVE [SINK]\n");
     return 2;
   }
+  TFileSystemPtr files = NewFileSystem();
   TFile archive;
   unsigned char header[8];
   std::unique_ptr<FILE, int (*)(FILE*)> sink(fopen(argc == 3 ? argv[2] : "/dev/null", "wb"),
                                              fclose);
-  if (!OpenInputFile(argv[1], omRead, archive) || !sink || !ReadBytesAt(archive, 0, header, 8)) {
+  if (!OpenInputFile(*files, argv[1], omRead, archive) || !sink || !ReadBytesAt(archive, 0, header, 8)) {
     fprintf(stderr, "raw_inflate: cannot open %s\n", argv[1]);
     return 1;
   }

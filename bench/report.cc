@@ -125,9 +125,10 @@ uint64_t LargestFile(const std::vector<fs::path>& trees) {
 // The payload size of a stream file's audio data chunk: it follows the stream chunk's
 // header and the whole header chunk. 0 when the file is not a stream.
 uint64_t DataChunkSize(const fs::path& path) {
+  TFileSystemPtr files = NewFileSystem();  // the file was written by another process
   TFile file;
   TChunkHeader stream, header, data;
-  if (!OpenInputFile(path.string(), omRead, file) || !ReadChunkHeader(file, stream) ||
+  if (!OpenInputFile(*files, path.string(), omRead, file) || !ReadChunkHeader(file, stream) ||
       !ReadChunkHeader(file, header) ||
       !SeekTo(file, 2 * uint64_t{kChunkHeaderBytes} + header.ChunkSize) ||
       !ReadChunkHeader(file, data))

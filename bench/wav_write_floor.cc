@@ -18,13 +18,14 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: wav_write_floor WAV...\n");
     return 2;
   }
+  TFileSystemPtr files = NewFileSystem();
   std::vector<std::string> names;
   std::vector<uint64_t> sizes;
   for (int i = 1; i < argc; ++i) {
     std::string path = argv[i];
     TFile input;
     uint64_t size = 0;
-    if (!OpenInputFile(path, omRead, input) || !GetFileSize(input, size)) return 1;
+    if (!OpenInputFile(*files, path, omRead, input) || !GetFileSize(input, size)) return 1;
     names.push_back(path.substr(DirectoryPrefixLength(path)));
     sizes.push_back(size);
   }
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < names.size(); ++i)
     writers.emplace_back([&, i] {
       TFile output;
-      if (!OpenOutputFile(names[i], output)) {
+      if (!OpenOutputFile(*files, names[i], output)) {
         failed[i] = 1;
         return;
       }

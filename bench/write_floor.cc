@@ -20,9 +20,10 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: write_floor ARCHIVE NAMES\n");
     return 2;
   }
+  TFileSystemPtr files = NewFileSystem();
   TFile archive;
   uint64_t size = 0;
-  if (!OpenInputFile(argv[1], omRead, archive) || !GetFileSize(archive, size)) return 1;
+  if (!OpenInputFile(*files, argv[1], omRead, archive) || !GetFileSize(archive, size)) return 1;
   std::vector<unsigned char> bytes(size);
   if (!ReadBytesAt(archive, 0, bytes.data(), bytes.size()) || size < 8) return 1;
   std::ifstream names(argv[2], std::ios::binary);
@@ -34,10 +35,10 @@ int main(int argc, char** argv) {
     std::string path = NativePath(name);
     size_t slash = path.rfind('/');
     if (slash != std::string::npos && made.insert(path.substr(0, slash)).second)
-      CreateDirectoryChain(path.substr(0, slash));
+      CreateDirectoryChain(*files, path.substr(0, slash));
     const unsigned char* entry = &bytes[8 + 16 * size_t{i}];
     TFile output;
-    if (!OpenOutputFile(path, output) ||
+    if (!OpenOutputFile(*files, path, output) ||
         !WriteBytes(output, &bytes[LoadU32(entry + 4)], LoadU32(entry + 8))) {
       fprintf(stderr, "write_floor: cannot write %s\n", path.c_str());
       return 1;

@@ -3,7 +3,9 @@
 #include "console.h"
 #include "run_status.h"
 
-TMaskMatches FindMaskMatches(const std::string& mask) { return {mask, FindFiles(mask)}; }
+TMaskMatches FindMaskMatches(TFileSystem& fileSystem, const std::string& mask) {
+  return {mask, FindFiles(fileSystem, mask)};
+}
 
 void ProtectMatches(const TMaskMatches& matches, TProtectedFiles& protectedFiles) {
   for (const TFoundFile& found : matches.Files) {

@@ -25,7 +25,7 @@ struct TMaskMatches {
   std::vector<TFoundFile> Files;
 };
 
-TMaskMatches FindMaskMatches(const std::string& mask);
+TMaskMatches FindMaskMatches(TFileSystem& fileSystem, const std::string& mask);
 
 // Adds every file of `matches` that is still there to `protectedFiles`.
 void ProtectMatches(const TMaskMatches& matches, TProtectedFiles& protectedFiles);

@@ -38,46 +38,47 @@ const std::pair<const char*, std::string> kRunFiles[] = {
 
 void WriteRunFile(const std::string& name, const std::string& content, TRunState& run) {
   TFileIdentity identity;
-  if (!WriteScratchFile(name, reinterpret_cast<const uint8_t*>(content.data()), content.size()) ||
-      !GetPathIdentity(name, identity))
+  if (!WriteScratchFile(*run.Files, name, reinterpret_cast<const uint8_t*>(content.data()),
+                        content.size()) ||
+      !GetPathIdentity(*run.Files, name, identity))
     abort();
   AddProtectedFile(run.Protected, identity);
 }
 
-TNameTable LoadTargetNames() {
+TNameTable LoadTargetNames(TFileSystem& fileSystem) {
   TNameTable table;
-  if (!LoadNameFile("names.txt", table)) abort();
+  if (!LoadNameFile(fileSystem, "names.txt", table)) abort();
   return table;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  EnterScratch();
   TRunState run;
+  run.Files = EnterScratch();
   for (const auto& [name, content] : kRunFiles) WriteRunFile(name, content, run);
-  static const TNameTable names = LoadTargetNames();
+  static const TNameTable names = LoadTargetNames(*run.Files);
   const uint8_t options = size > 4 ? data[4] : 0;
   run.Params.SkipUnknown = options & 1;
   run.NamesLoaded = !(options & 2);
   if (run.NamesLoaded) run.Names = names;
   run.Params.GenNames = options & 4;
   run.Params.ListOnly = options & 8;
-  if (run.Params.GenNames && !OpenOutputFile("found.txt", run.GenNameFile)) abort();
+  if (run.Params.GenNames && !OpenOutputFile(*run.Files, "found.txt", run.GenNameFile)) abort();
 
   const std::string input(reinterpret_cast<const char*>(data), size);
   WriteRunFile(kArchiveName, input, run);
   {
     TFile archive;
-    if (!OpenInputFile(kArchiveName, omReadDenyWrite, archive)) abort();
+    if (!OpenInputFile(*run.Files, kArchiveName, omReadDenyWrite, archive)) abort();
     ProcessArchive(run, archive, kArchiveName);
   }
-  if (ReadWholeFile(kArchiveName) != input) {
+  if (ReadWholeFile(*run.Files, kArchiveName) != input) {
     fprintf(stderr, "the archive was changed\n");
     abort();
   }
   for (const auto& [name, content] : kRunFiles) {
-    if (ReadWholeFile(name) != content) {
+    if (ReadWholeFile(*run.Files, name) != content) {
       fprintf(stderr, "%s was changed\n", name);
       abort();
     }

@@ -90,17 +90,18 @@ void CheckOutputPath(const std::string& name) {
   }
 }
 
-TNameFileFormat FormatOfFile() {
+TNameFileFormat FormatOfFile(TFileSystem& fileSystem) {
   TFile file;
   TNameFileFormat format;
-  if (!OpenInputFile("names.txt", omRead, file) || !DetectNameFileFormat(file, format)) abort();
+  if (!OpenInputFile(fileSystem, "names.txt", omRead, file) || !DetectNameFileFormat(file, format)) abort();
   return format;
 }
 
-std::vector<std::string> ReadAllLines(const TNameFileFormat& format, size_t chunkSize) {
+std::vector<std::string> ReadAllLines(TFileSystem& fileSystem,
+                                      const TNameFileFormat& format, size_t chunkSize) {
   TFile file;
   std::vector<std::string> lines;
-  if (!OpenInputFile("names.txt", omRead, file)) abort();
+  if (!OpenInputFile(fileSystem, "names.txt", omRead, file)) abort();
   TNameFileReader reader;
   StartNameFileReader(reader, file, format, chunkSize);
   std::string line;
@@ -111,21 +112,21 @@ std::vector<std::string> ReadAllLines(const TNameFileFormat& format, size_t chun
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  EnterScratch();
-  if (!WriteScratchFile("names.txt", data, size)) abort();
+  TFileSystemPtr files = EnterScratch();
+  if (!WriteScratchFile(*files, "names.txt", data, size)) abort();
 
-  TNameFileFormat format = FormatOfFile();
+  TNameFileFormat format = FormatOfFile(*files);
   std::vector<std::string> lines = ExpectedLines(data, size, format);
   size_t smallChunk = size > 0 ? 1 + data[0] % 7 : 1;
   for (size_t chunkSize : {size_t{65536}, smallChunk}) {
-    if (ReadAllLines(format, chunkSize) != lines) {
+    if (ReadAllLines(*files, format, chunkSize) != lines) {
       fprintf(stderr, "the reader with chunks of %zu bytes gives other lines\n", chunkSize);
       abort();
     }
   }
 
   TNameTable table;
-  if (!LoadNameFile("names.txt", table)) abort();
+  if (!LoadNameFile(*files, "names.txt", table)) abort();
   std::map<uint32_t, std::string> expected;
   for (const std::string& line : lines) {
     expected[HashName(NormaliseName(line))] = line;

@@ -19,13 +19,11 @@ fs::path gPrevious;
 
 }  // namespace
 
-void EnterScratch() {
+TFileSystemPtr EnterScratch() {
   gPrevious = fs::current_path();
-  // Each input is a run of its own in the emptied scratch directory.
-  ForgetDirectoryListings();
   if (!gRoot.empty()) {
     fs::current_path(gRoot / "a" / "b" / "work");
-    return;
+    return NewFileSystem();
   }
   std::error_code error;
   std::string pattern = (fs::temp_directory_path(error) / "fuzz-scratch-XXXXXX").string();
@@ -49,11 +47,13 @@ void EnterScratch() {
     std::error_code ignored;
     fs::remove_all(gRoot, ignored);
   });
+  return NewFileSystem();
 }
 
-bool WriteScratchFile(const std::string& name, const uint8_t* data, size_t size) {
+bool WriteScratchFile(TFileSystem& fileSystem, const std::string& name, const uint8_t* data,
+                      size_t size) {
   TFile file;
-  return OpenOutputFile(name, file) && WriteBytes(file, data, size);
+  return OpenOutputFile(fileSystem, name, file) && WriteBytes(file, data, size);
 }
 
 namespace {
@@ -81,11 +81,11 @@ void LeaveScratch() {
   fs::current_path(gPrevious);
 }
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ReadWholeFile(TFileSystem& fileSystem, const std::string& path) {
   TFile file;
   uint64_t size;
   std::string bytes;
-  if (!OpenInputFile(path, omRead, file) || !GetFileSize(file, size)) abort();
+  if (!OpenInputFile(fileSystem, path, omRead, file) || !GetFileSize(file, size)) abort();
   bytes.resize(size);
   if (!ReadBytesAt(file, 0, bytes.data(), bytes.size())) abort();
   return bytes;

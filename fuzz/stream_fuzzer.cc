@@ -45,11 +45,11 @@ uint64_t ClaimedPcmBytes(const uint8_t* data, size_t size) {
   return total;
 }
 
-void CheckWaveFile(const fs::path& path) {
+void CheckWaveFile(TFileSystem& fileSystem, const fs::path& path) {
   std::error_code error;
   uint64_t size = fs::file_size(path, error);
   if (error || size >= kScratchFileSizeCap) return;
-  std::string bytes = ReadWholeFile(path.string());
+  std::string bytes = ReadWholeFile(fileSystem, path.string());
   const auto* wave = reinterpret_cast<const uint8_t*>(bytes.data());
   if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 ||
       LoadU32(wave + 4) != bytes.size() - 8 || LoadU32(wave + 40) != bytes.size() - 44) {
@@ -63,24 +63,25 @@ void CheckWaveFile(const fs::path& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ClaimedPcmBytes(data, size) > kMaxClaimedPcmBytes) return 0;
-  EnterScratch();
-  if (!WriteScratchFile(kStreamName, data, size)) abort();
+  TFileSystemPtr files = EnterScratch();
+  if (!WriteScratchFile(*files, kStreamName, data, size)) abort();
   {
     TFile file;
     TProtectedFiles protectedFiles;
     TFileIdentity identity;
-    if (!OpenInputFile(kStreamName, omRead, file) || !GetFileIdentity(file, identity)) abort();
+    if (!OpenInputFile(*files, kStreamName, omRead, file) || !GetFileIdentity(file, identity)) abort();
     AddProtectedFile(protectedFiles, identity);
     TStreamConverter converter;
+    converter.Files = files.get();
     ConvertStream(file, kStreamName, protectedFiles, converter);
   }
-  if (ReadWholeFile(kStreamName) != std::string(reinterpret_cast<const char*>(data), size)) {
+  if (ReadWholeFile(*files, kStreamName) != std::string(reinterpret_cast<const char*>(data), size)) {
     fprintf(stderr, "the stream file was changed\n");
     abort();
   }
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(".", error))
-    if (entry.path().filename() != kStreamName) CheckWaveFile(entry.path());
+    if (entry.path().filename() != kStreamName) CheckWaveFile(*files, entry.path());
   LeaveScratch();
   return 0;
 }

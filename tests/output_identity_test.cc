@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TPreparedOutput Prepared(const std::string& path) {
+TPreparedOutput Prepared(TFileSystem& fileSystem, const std::string& path) {
   TPreparedOutput output;
-  EXPECT_EQ(PrepareOutput(path, nullptr, output), prReady) << path;
+  EXPECT_EQ(PrepareOutput(fileSystem, path, nullptr, output), prReady) << path;
   return output;
 }
 
@@ -53,7 +53,7 @@ TEST(OutputIdentity, EveryWayToOneFileIsOneIdentityAndOtherFilesAreOthers) {
       {"\xD0\xB6", "\xD0\x96", false},                // Cyrillic letters do not fold
   };
   for (const auto& c : cases) {
-    TPreparedOutput first = Prepared(c.First), second = Prepared(c.Second);
+    TPreparedOutput first = Prepared(*in.Files, c.First), second = Prepared(*in.Files, c.Second);
     EXPECT_EQ(first.Identity == second.Identity, c.Same) << c.First << " and " << c.Second;
   }
 }
@@ -78,7 +78,7 @@ TEST(OutputIdentity, ResolvesEachOutputToTheSpellingOnDiskOrTheFirstTheRunMade) 
       {"Sound/b.wav", "Sound/b.wav"},
       {"./sound/c.wav", "Sound/c.wav"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Prepared(c.Path).Path, c.Resolved) << c.Path;
+  for (const auto& c : cases) EXPECT_EQ(Prepared(*in.Files, c.Path).Path, c.Resolved) << c.Path;
   EXPECT_TRUE(fs::is_directory("Sound") && !fs::exists("sound"));
 }
 
@@ -90,25 +90,25 @@ TEST(OutputIdentity, BindMountedFoldersAreOne) {
   std::string b = fs::absolute("b").string();
   if (std::system(("mount --bind a '" + b + "' 2>/dev/null").c_str()) != 0)
     GTEST_SKIP() << "this test may not mount";
-  TPreparedOutput inA = Prepared("a/x.bin"), inB = Prepared("b/X.BIN");
+  TPreparedOutput inA = Prepared(*in.Files, "a/x.bin"), inB = Prepared(*in.Files, "b/X.BIN");
   EXPECT_EQ(inA.Identity, inB.Identity);
   EXPECT_EQ(std::system(("umount '" + b + "'").c_str()), 0);
 }
 
 TEST(OutputIdentity, TellsOfAFileStillToBeWrittenWhereAFolderWouldBeMade) {
   TInTempDir in;
-  TPreparedOutput file = Prepared("clash");
+  TPreparedOutput file = Prepared(*in.Files, "clash");
   TPreparedOutput below;
   auto unwritten = [&](const TOutputIdentity& identity) { return identity == file.Identity; };
-  EXPECT_EQ(PrepareOutput("clash/inner.txt", unwritten, below), prWait);
+  EXPECT_EQ(PrepareOutput(*in.Files, "clash/inner.txt", unwritten, below), prWait);
   EXPECT_FALSE(fs::exists("clash"));
   // Asked again once the file is written, the folder cannot be made.
   TFile written;
   ASSERT_TRUE(OpenPreparedOutput(file, written, nullptr));
-  EXPECT_EQ(PrepareOutput("clash/inner.txt", unwritten, below), prWait);
-  EXPECT_EQ(PrepareOutput("clash/inner.txt", nullptr, below), prFailed);
+  EXPECT_EQ(PrepareOutput(*in.Files, "clash/inner.txt", unwritten, below), prWait);
+  EXPECT_EQ(PrepareOutput(*in.Files, "clash/inner.txt", nullptr, below), prFailed);
   // A name that names a folder makes the folder and fails.
-  EXPECT_EQ(PrepareOutput("dir/", nullptr, below), prFailed);
+  EXPECT_EQ(PrepareOutput(*in.Files, "dir/", nullptr, below), prFailed);
   EXPECT_TRUE(fs::is_directory("dir"));
 }
 
@@ -123,10 +123,10 @@ TEST(OutputIdentity, OpeningRefusesALinkAtTheLastComponentAndLeavesIt) {
   ASSERT_FALSE(error);
   for (const char* path : {"out/dangling.txt", "out/file.txt"}) {
     TFile file;
-    EXPECT_FALSE(OpenPreparedOutput(Prepared(path), file, nullptr)) << path;
+    EXPECT_FALSE(OpenPreparedOutput(Prepared(*in.Files, path), file, nullptr)) << path;
     EXPECT_TRUE(fs::is_symlink(path)) << path;
   }
   EXPECT_FALSE(fs::exists("outside/f"));
   TFile file;
-  EXPECT_TRUE(OpenPreparedOutput(Prepared("out/new.txt"), file, nullptr));
+  EXPECT_TRUE(OpenPreparedOutput(Prepared(*in.Files, "out/new.txt"), file, nullptr));
 }

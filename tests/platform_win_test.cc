@@ -55,11 +55,11 @@ TEST(PlatformWin, SearchReportsFilesWhateverTheirAttributesButNoDirectories) {
   ASSERT_TRUE(CreateDirectoryA("hiddendir.pak", nullptr));
   ASSERT_TRUE(SetFileAttributesA("hiddendir.pak", FILE_ATTRIBUTE_HIDDEN));
   std::vector<std::string> found;
-  for (const TFoundFile& file : FindFiles("*.PAK")) found.push_back(file.Name);
+  for (const TFoundFile& file : FindFiles(*here.Files, "*.PAK")) found.push_back(file.Name);
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, (Lines{"hidden.pak", "plain.pak", "readonly.pak", "system.pak"}));
-  EXPECT_TRUE(FindFiles("*.dat").empty());
-  EXPECT_TRUE(FindFiles("missing\\*.pak").empty());
+  EXPECT_TRUE(FindFiles(*here.Files, "*.dat").empty());
+  EXPECT_TRUE(FindFiles(*here.Files, "missing\\*.pak").empty());
   SetFileAttributesA("readonly.pak", FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -83,22 +83,22 @@ TEST(PlatformWin, ArchiveOpenRefusesWritersStreamOpenDoesNot) {
   TInTempDir here;
   ASSERT_TRUE(WriteFileBytes("A.PAK", "archive"));
   TFile input, output;
-  ASSERT_TRUE(OpenInputFile("A.PAK", omReadDenyWrite, input));
-  EXPECT_FALSE(OpenOutputFile("A.PAK", output));
+  ASSERT_TRUE(OpenInputFile(*here.Files, "A.PAK", omReadDenyWrite, input));
+  EXPECT_FALSE(OpenOutputFile(*here.Files, "A.PAK", output));
   CloseFile(input);
   EXPECT_EQ(ReadFileBytes("A.PAK"), "archive");
 
-  ASSERT_TRUE(OpenInputFile("A.PAK", omRead, input));
+  ASSERT_TRUE(OpenInputFile(*here.Files, "A.PAK", omRead, input));
   // A protected file is refused as an output, through another path too...
   TProtectedFiles protectedFiles;
   TFileIdentity identity;
   ASSERT_TRUE(GetFileIdentity(input, identity));
   AddProtectedFile(protectedFiles, identity);
-  EXPECT_FALSE(OpenOutputFile("a.pak", output, &protectedFiles));
-  EXPECT_FALSE(OpenOutputFile(".\\A.PAK", output, &protectedFiles));
+  EXPECT_FALSE(OpenOutputFile(*here.Files, "a.pak", output, &protectedFiles));
+  EXPECT_FALSE(OpenOutputFile(*here.Files, ".\\A.PAK", output, &protectedFiles));
   EXPECT_EQ(ReadFileBytes("A.PAK"), "archive");
   // ...but any other writer may open it.
-  EXPECT_TRUE(OpenOutputFile("A.PAK", output));
+  EXPECT_TRUE(OpenOutputFile(*here.Files, "A.PAK", output));
   CloseFile(output);
   EXPECT_EQ(ReadFileBytes("A.PAK"), "");
 }
@@ -108,15 +108,15 @@ TEST(PlatformWin, OutputIsCreatedOrTruncated) {
   ASSERT_TRUE(WriteFileBytes("old.dat", "longer old content"));
   fs::create_directories("dir");
   TFile output;
-  ASSERT_TRUE(OpenOutputFile("old.dat", output));
+  ASSERT_TRUE(OpenOutputFile(*here.Files, "old.dat", output));
   ASSERT_TRUE(WriteBytes(output, "new", 3));
   CloseFile(output);
   EXPECT_EQ(ReadFileBytes("old.dat"), "new");
-  ASSERT_TRUE(OpenOutputFile("fresh.dat", output));
+  ASSERT_TRUE(OpenOutputFile(*here.Files, "fresh.dat", output));
   CloseFile(output);
   EXPECT_TRUE(fs::exists("fresh.dat"));
-  EXPECT_FALSE(OpenOutputFile("dir", output));
-  EXPECT_FALSE(OpenOutputFile("missing\\x.dat", output));
+  EXPECT_FALSE(OpenOutputFile(*here.Files, "dir", output));
+  EXPECT_FALSE(OpenOutputFile(*here.Files, "missing\\x.dat", output));
   EXPECT_EQ(output.Handle, -1);
 }
 
@@ -124,7 +124,7 @@ TEST(PlatformWin, PositionedReadsLeaveThePositionAlone) {
   TInTempDir here;
   ASSERT_TRUE(WriteFileBytes("f.bin", "0123456789"));
   TFile file;
-  ASSERT_TRUE(OpenInputFile("f.bin", omRead, file));
+  ASSERT_TRUE(OpenInputFile(*here.Files, "f.bin", omRead, file));
   uint64_t size = 0;
   ASSERT_TRUE(GetFileSize(file, size));
   EXPECT_EQ(size, 10u);
@@ -142,16 +142,16 @@ TEST(PlatformWin, PositionedReadsLeaveThePositionAlone) {
 
 TEST(PlatformWin, DirectoryChainTakesBothSeparators) {
   TInTempDir here;
-  CreateDirectoryChain("sound/fx\\loud");
+  CreateDirectoryChain(*here.Files, "sound/fx\\loud");
   EXPECT_TRUE(fs::is_directory("sound\\fx\\loud"));
-  CreateDirectoryChain("sound\\fx\\loud\\");  // existing parts and a trailing separator
+  CreateDirectoryChain(*here.Files, "sound\\fx\\loud\\");  // existing parts and a trailing separator
   EXPECT_TRUE(fs::is_directory("sound\\fx\\loud"));
   // A file in the way: nothing below it can be made, and nothing is reported.
   ASSERT_TRUE(WriteFileBytes("file", ""));
-  CreateDirectoryChain("file\\sub");
+  CreateDirectoryChain(*here.Files, "file\\sub");
   EXPECT_FALSE(fs::exists("file\\sub"));
   std::string absolute = fs::current_path().string() + "\\abs\\dir";
-  CreateDirectoryChain(absolute);
+  CreateDirectoryChain(*here.Files, absolute);
   EXPECT_TRUE(fs::is_directory("abs\\dir"));
 }
 
@@ -161,19 +161,19 @@ TEST(PlatformWin, LongPathsWorkAndDeviceNamesStayDevices) {
   TInTempDir here;
   std::string deep = "deep";
   while (deep.size() < 300) deep += "/" + std::string(40, 'd');
-  CreateDirectoryChain(deep);
+  CreateDirectoryChain(*here.Files, deep);
   TFile file;
-  ASSERT_TRUE(OpenOutputFile(deep + "/x.dat", file));
+  ASSERT_TRUE(OpenOutputFile(*here.Files, deep + "/x.dat", file));
   ASSERT_TRUE(WriteBytes(file, "long", 4));
   CloseFile(file);
-  ASSERT_TRUE(OpenInputFile(deep + "\\x.dat", omRead, file));
+  ASSERT_TRUE(OpenInputFile(*here.Files, deep + "\\x.dat", omRead, file));
   char buffer[4];
   EXPECT_EQ(ReadBytes(file, buffer, sizeof buffer), 4u);
   EXPECT_EQ(std::string(buffer, 4), "long");
-  EXPECT_EQ(FindFiles(deep + "/*.dat").size(), 1u);
+  EXPECT_EQ(FindFiles(*here.Files, deep + "/*.dat").size(), 1u);
   for (const char* device : {"NUL", "nul.txt", "CON"}) {
-    EXPECT_FALSE(OpenOutputFile(device, file)) << device;
-    EXPECT_FALSE(OpenInputFile(device, omRead, file)) << device;
+    EXPECT_FALSE(OpenOutputFile(*here.Files, device, file)) << device;
+    EXPECT_FALSE(OpenInputFile(*here.Files, device, omRead, file)) << device;
   }
 }
 

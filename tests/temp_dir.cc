@@ -38,16 +38,16 @@ TTempDir::~TTempDir() {
 }
 
 // The code under test resolves relative names in the current directory, which moves
-// here: what it knew of the old one is forgotten.
+// here: its view of the file system starts here, knowing nothing of the old one.
 TInTempDir::TInTempDir() : Previous(fs::current_path().string()) {
   fs::current_path(Dir.Path);
-  ForgetDirectoryListings();
+  Files = NewFileSystem();
 }
 
 TInTempDir::~TInTempDir() {
+  Files.reset();
   std::error_code error;
   fs::current_path(Previous, error);
-  ForgetDirectoryListings();
 }
 
 std::map<std::string, std::string> ContentsOf(const TTempDir& dir) {

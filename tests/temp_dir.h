@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 struct TTempDir {
   std::string Path;
 
@@ -27,10 +29,12 @@ std::map<std::string, std::string> ContentsOf(const TTempDir& dir);
 std::vector<std::string> DifferingPaths(const TTempDir& a, const TTempDir& b);
 
 // Runs the calling test inside a fresh temporary directory and returns to the previous
-// working directory afterwards, for code that writes into the current directory.
+// working directory afterwards, for code that writes into the current directory. `Files`
+// is the test's own view of the file system, made once the directory is entered.
 struct TInTempDir {
   TTempDir Dir;
   std::string Previous;
+  TFileSystemPtr Files;
 
   TInTempDir();
   ~TInTempDir();

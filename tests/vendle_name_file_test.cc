@@ -12,8 +12,9 @@
 namespace {
 
 std::vector<std::string> ReadLines(const std::string& path, size_t chunkSize) {
+  TFileSystemPtr files = NewFileSystem();
   TFile file;
-  EXPECT_TRUE(OpenInputFile(path, omRead, file));
+  EXPECT_TRUE(OpenInputFile(*files, path, omRead, file));
   TNameFileFormat format;
   EXPECT_TRUE(DetectNameFileFormat(file, format));
   TNameFileReader reader;
@@ -109,11 +110,12 @@ namespace {
 
 struct NameTableTest : testing::Test {
   TTempDir Dir;
+  TFileSystemPtr Files = NewFileSystem();
   TNameTable Table;
 
   void Load(const std::string& bytes) {
     ASSERT_TRUE(WriteFileBytes(Dir / "names.txt", bytes));
-    ASSERT_TRUE(LoadNameFile(Dir / "names.txt", Table));
+    ASSERT_TRUE(LoadNameFile(*Files, Dir / "names.txt", Table));
   }
   std::string Lookup(const std::string& name) {
     return LookupName(Table, HashName(NormaliseName(name)));
@@ -166,9 +168,10 @@ TEST_F(NameTableTest, FindsEveryOneOfManyLines) {
 
 TEST(NameTable, FailsForAMissingFile) {
   TTempDir dir;
+  TFileSystemPtr files = NewFileSystem();
   TNameTable table;
   testing::internal::CaptureStdout();
-  bool loaded = LoadNameFile(dir / "missing.txt", table);
+  bool loaded = LoadNameFile(*files, dir / "missing.txt", table);
   fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "error: cannot read name file\n");
   EXPECT_FALSE(loaded);

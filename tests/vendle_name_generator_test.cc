@@ -78,8 +78,9 @@ TEST(GenerateNames, DerivesFromKnownNamesFirstAndFromWhatItFinds) {
 TEST(GenerateNames, DerivesFromTheNameFileLinesOnceForTheRunAndInEveryArchive) {
   TTempDir dir;
   ASSERT_TRUE(WriteFileBytes(dir / "names.txt", "voice/english/a_1.wav\nmusic/x.ogg\n"));
+  TFileSystemPtr files = NewFileSystem();
   TNameTable table;
-  ASSERT_TRUE(LoadNameFile(dir / "names.txt", table));
+  ASSERT_TRUE(LoadNameFile(*files, dir / "names.txt", table));
   TNameGenerator generator;
   NoteNamedEntry(generator, "music/x.ogg");  // named an entry: derived from as a known name
   EXPECT_EQ(GenerateNames(generator, Hashes({"nothing.bin"}), &table), TNames{});

@@ -8,8 +8,9 @@
 
 TWalk CaptureWalk(const std::string& mask, TOpenMode openMode, TPassedName passedName) {
   TWalk walk;
+  TFileSystemPtr files = NewFileSystem();  // each walk a run of its own
   testing::internal::CaptureStdout();
-  WalkFileMask(FindMaskMatches(mask), openMode, passedName,
+  WalkFileMask(FindMaskMatches(*files, mask), openMode, passedName,
                [&walk](TFile& file, const std::string& name) {
                  char head[16];
                  size_t got = ReadBytes(file, head, sizeof head);

@@ -1,5 +1,5 @@
-// The mask walk run in the test process with a handler that records what it was given,
-// for the tests of the walk on either system.
+// The mask walk run in the test process, with a view of the file system of its own and a
+// handler that records what it was given, for the tests of the walk on either system.
 #pragma once
 
 #include <string>

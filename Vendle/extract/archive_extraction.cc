@@ -162,11 +162,11 @@ bool WillOpenOutput(const TRunState& run, const TEntryJob& job, uint64_t archive
 }
 
 // PrepareOutput for the entry's `path`, with a memory failure kept as the entry's.
-TPrepareResult Prepare(const std::string& path,
+TPrepareResult Prepare(TFileSystem& fileSystem, const std::string& path,
                        const std::function<bool(const TOutputIdentity&)>& unwritten,
                        TEntryJob& job) {
   try {
-    return PrepareOutput(path, unwritten, job.Output);
+    return PrepareOutput(fileSystem, path, unwritten, job.Output);
   } catch (const std::bad_alloc&) {
     job.Output = TPreparedOutput();
     job.NoMemory = true;
@@ -193,7 +193,7 @@ void ExtractInOrder(TRunState& run, const TFile& archive, uint64_t archiveSize,
   for (const TDirEntry& entry : entries) {
     TEntryJob job;
     if (!NameEntry(run, entry, archiveName, unnamed, job, path)) continue;
-    if (WillOpenOutput(run, job, archiveSize)) Prepare(path, nullptr, job);
+    if (WillOpenOutput(run, job, archiveSize)) Prepare(*run.Files, path, nullptr, job);
     lines.clear();
     // Once no string finds room, there is nothing left to look for.
     const bool scan = generate && !run.Generator.StringsFull;
@@ -281,12 +281,12 @@ bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t archiveSize
     TEntryJob job;
     if (!NameEntry(run, entry, archiveName, unnamed, job, path)) continue;
     if (WillOpenOutput(run, job, archiveSize)) {
-      TPrepareResult prepared = Prepare(path, unwritten, job);
+      TPrepareResult prepared = Prepare(*run.Files, path, unwritten, job);
       if (prepared == prWait) {
         SubmitBatch(run, pool, workers, archive, archiveSize, batch);
         DrainPool(pool);
         ForgetWrittenOutputs(plan);
-        prepared = Prepare(path, nullptr, job);
+        prepared = Prepare(*run.Files, path, nullptr, job);
       }
       if (prepared == prReady && PlanOutput(plan, {job.Output.Identity, job.Output.Folders})) {
         SubmitBatch(run, pool, workers, archive, archiveSize, batch);

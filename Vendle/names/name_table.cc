@@ -83,14 +83,14 @@ bool ReadNameTable(TFile& file, TNameTable& table) {
 
 }  // namespace
 
-bool LoadNameFile(const std::string& path, TNameTable& table) {
+bool LoadNameFile(TFileSystem& fileSystem, const std::string& path, TNameTable& table) {
   table = TNameTable();
-  return AddNameFile(path, table);
+  return AddNameFile(fileSystem, path, table);
 }
 
-bool AddNameFile(const std::string& path, TNameTable& table) {
+bool AddNameFile(TFileSystem& fileSystem, const std::string& path, TNameTable& table) {
   TFile file;
-  bool loaded = OpenInputFile(path, omRead, file);
+  bool loaded = OpenInputFile(fileSystem, path, omRead, file);
   try {
     loaded = loaded && ReadNameTable(file, table);
   } catch (const std::bad_alloc&) {

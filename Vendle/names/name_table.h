@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct TFileSystem;
+
 // One line of the name file under its hash. A slot with Occupied 0 is free.
 struct TNameSlot {
   uint64_t Offset;  // of the line in Text
@@ -27,13 +29,13 @@ struct TNameTable {
 // Builds `table` from the name file at `path`; when several lines share a hash the later
 // one is kept. Prints "error: cannot read name file" and returns false when the file
 // cannot be opened.
-bool LoadNameFile(const std::string& path, TNameTable& table);
+bool LoadNameFile(TFileSystem& fileSystem, const std::string& path, TNameTable& table);
 
 // Adds the lines of the name file at `path` to what `table` holds, each over an earlier
 // line of its hash, as if the file went on the one before it; the file's text encoding is
 // told apart on its own. On failure prints the same line, returns false and leaves the
 // table empty.
-bool AddNameFile(const std::string& path, TNameTable& table);
+bool AddNameFile(TFileSystem& fileSystem, const std::string& path, TNameTable& table);
 
 // The line stored for `hash`, or the empty string (which also means "no name").
 std::string LookupName(const TNameTable& table, uint32_t hash);

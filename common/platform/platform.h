@@ -81,6 +81,22 @@ typedef std::wstring TNativePath;  // UTF-16, as the wide functions of the syste
 typedef std::string TNativePath;   // the bytes the file system holds
 #endif
 
+// The run's view of the file system: on POSIX what the run has learnt of the directories
+// it resolves names in (their listings, kept for the whole run, and the names it made);
+// on Windows the output folders it prepared. Its contents are the platform's own. A
+// tool's main makes one and hands it to every call that resolves, prepares or creates a
+// path or opens a typed one; a process that does the tools' work more than once while its
+// files change or its current directory moves (a test, a fuzz target) makes a fresh one
+// for each. Safe to use from several threads.
+struct TFileSystem;
+struct TFileSystemFree {
+  void operator()(TFileSystem* fileSystem) const;
+};
+typedef std::unique_ptr<TFileSystem, TFileSystemFree> TFileSystemPtr;
+
+// A view of the file system that knows nothing yet.
+TFileSystemPtr NewFileSystem();
+
 // One file that a directory search found.
 struct TFoundFile {
   // Without directory, as system text: what is printed and what names made from it use.
@@ -94,24 +110,24 @@ struct TFoundFile {
 // The files matching `mask` (a directory prefix, then a last component with `*` and `?`),
 // in the order a directory search delivers them. Never lists directories. An unreadable
 // directory or no match gives an empty list.
-std::vector<TFoundFile> FindFiles(const std::string& mask);
+std::vector<TFoundFile> FindFiles(TFileSystem& fileSystem, const std::string& mask);
 
 // The identity of a file, of the file a path names (following links), of a found file.
 // False when there is no such file or the system does not tell.
 bool GetFileIdentity(const TFile& file, TFileIdentity& identity);
-bool GetPathIdentity(const std::string& path, TFileIdentity& identity);
+bool GetPathIdentity(TFileSystem& fileSystem, const std::string& path, TFileIdentity& identity);
 bool GetFoundFileIdentity(const TFoundFile& found, TFileIdentity& identity);
 
 // Opens a regular file for reading; anything else (a directory, a pipe, a device) fails
 // without waiting for it.
-bool OpenInputFile(const std::string& path, TOpenMode mode, TFile& file);
+bool OpenInputFile(TFileSystem& fileSystem, const std::string& path, TOpenMode mode, TFile& file);
 bool OpenFoundFile(const TFoundFile& found, TOpenMode mode, TFile& file);
 
 // Creates `path`, or opens the regular file there and truncates it. Fails without
 // truncating or writing anything when the path names a directory, pipe, socket or device,
 // or one of `protectedFiles`, so a run never loses an input it reads. Until it is closed,
 // the file is an output that an interrupted run removes (PrepareProcess).
-bool OpenOutputFile(const std::string& path, TFile& file,
+bool OpenOutputFile(TFileSystem& fileSystem, const std::string& path, TFile& file,
                     const TProtectedFiles* protectedFiles = nullptr);
 
 // An output made ready by the thread that plans the writes (write_plan.h), for a worker to
@@ -137,7 +153,7 @@ enum TPrepareResult {
 // takes its identity. `unwritten`, when given, is asked before a folder not met before is
 // made or entered: when a file that is still to be written has that folder's identity,
 // nothing is made and prWait returned, to be asked again once the writes are done.
-TPrepareResult PrepareOutput(const std::string& path,
+TPrepareResult PrepareOutput(TFileSystem& fileSystem, const std::string& path,
                              const std::function<bool(const TOutputIdentity&)>& unwritten,
                              TPreparedOutput& output);
 
@@ -180,15 +196,9 @@ TCopyResult CopyBytesAt(const TFile& from, uint64_t offset, uint64_t count, TFil
 TCopyResult CopyBytesThroughBuffer(const TFile& from, uint64_t offset, uint64_t count,
                                    TFile& to);
 
-// Forgets what the run has learnt of the directories it resolved names in (POSIX keeps
-// their listings for the whole run). For a process that does the tools' work more than
-// once while its files change or its current directory moves, such as a fuzz target or a
-// test; the tools themselves never need it.
-void ForgetDirectoryListings();
-
 // Creates `directory` and every missing directory above it. Failures are not reported:
 // opening a file inside it is what fails then.
-void CreateDirectoryChain(const std::string& directory);
+void CreateDirectoryChain(TFileSystem& fileSystem, const std::string& directory);
 
 // A name from the game's files (a Windows-1252 byte string) as system text: UTF-8 on POSIX;
 // on Windows UTF-8 of the bytes read in the active ANSI code page, as the ANSI functions

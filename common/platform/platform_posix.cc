@@ -218,32 +218,26 @@ static bool DirectoryIdentity(const std::string& directory, TFileIdentity& ident
   return true;
 }
 
-// The run's one resolver: every path the tools open or create goes through it, so a name
-// reaches the file or directory of another case that is there already, or that the run
-// made.
-static TPathResolver& Resolver() {
-  static TPathResolver resolver{.ListDirectory = ListNames,
-                                .MakeDirectory = MakeDirectory,
-                                .GetIdentity = DirectoryIdentity};
-  return resolver;
+// Every path the run opens or creates goes through its resolver, so a name reaches the
+// file or directory of another case that is there already, or that the run made.
+struct TFileSystem {
+  TPathResolver Resolver{.ListDirectory = ListNames,
+                         .MakeDirectory = MakeDirectory,
+                         .GetIdentity = DirectoryIdentity};
+};
+
+void TFileSystemFree::operator()(TFileSystem* fileSystem) const { delete fileSystem; }
+
+TFileSystemPtr NewFileSystem() { return TFileSystemPtr(new TFileSystem); }
+
+static std::string Resolved(TFileSystem& fileSystem, const std::string& path,
+                            TResolvePurpose purpose) {
+  return ResolvePath(fileSystem.Resolver, path, purpose);
 }
 
-static std::string Resolved(const std::string& path, TResolvePurpose purpose) {
-  return ResolvePath(Resolver(), path, purpose);
-}
-
-void ForgetDirectoryListings() {
-  TPathResolver& resolver = Resolver();
-  std::lock_guard<std::mutex> hold(resolver.Lock);
-  resolver.Roots.clear();
-  resolver.Directories.clear();
-  resolver.ByIdentity.clear();
-  resolver.OutputFolders.clear();
-}
-
-std::vector<TFoundFile> FindFiles(const std::string& mask) {
+std::vector<TFoundFile> FindFiles(TFileSystem& fileSystem, const std::string& mask) {
   size_t prefixLength = DirectoryPrefixLength(mask);
-  std::string directory = Resolved(NativePath(mask.substr(0, prefixLength)), rpOpen);
+  std::string directory = Resolved(fileSystem, NativePath(mask.substr(0, prefixLength)), rpOpen);
   std::string pattern = mask.substr(prefixLength);
   std::vector<std::pair<std::string, bool>> entries;
   if (!ListDirectory(directory, entries)) return {};
@@ -259,7 +253,7 @@ std::vector<TFoundFile> FindFiles(const std::string& mask) {
     keyed.emplace_back(UpperCaseUtf8(name), name);
   }
   // The walk opens its matches in this directory: the listing serves their resolution too.
-  NoteDirectoryListing(Resolver(), directory, allNames);
+  NoteDirectoryListing(fileSystem.Resolver, directory, allNames);
   std::sort(keyed.begin(), keyed.end());
   std::vector<TFoundFile> found;
   found.reserve(keyed.size());
@@ -281,8 +275,8 @@ static bool GetExactPathIdentity(const std::string& path, TFileIdentity& identit
   return true;
 }
 
-bool GetPathIdentity(const std::string& path, TFileIdentity& identity) {
-  return GetExactPathIdentity(Resolved(path, rpOpen), identity);
+bool GetPathIdentity(TFileSystem& fileSystem, const std::string& path, TFileIdentity& identity) {
+  return GetExactPathIdentity(Resolved(fileSystem, path, rpOpen), identity);
 }
 
 // A found file's path is the exact name the search found: nothing to resolve.
@@ -316,8 +310,8 @@ static bool OpenExactInput(const std::string& path, TFile& file) {
   return true;
 }
 
-bool OpenInputFile(const std::string& path, TOpenMode, TFile& file) {
-  return OpenExactInput(Resolved(path, rpOpen), file);
+bool OpenInputFile(TFileSystem& fileSystem, const std::string& path, TOpenMode, TFile& file) {
+  return OpenExactInput(Resolved(fileSystem, path, rpOpen), file);
 }
 
 bool OpenFoundFile(const TFoundFile& found, TOpenMode, TFile& file) {
@@ -374,17 +368,18 @@ static bool OpenOutputAt(const std::string& path, int createFlags, int existingF
   return true;
 }
 
-bool OpenOutputFile(const std::string& name, TFile& file, const TProtectedFiles* protectedFiles) {
+bool OpenOutputFile(TFileSystem& fileSystem, const std::string& name, TFile& file,
+                    const TProtectedFiles* protectedFiles) {
   CloseFile(file);
-  return OpenOutputAt(Resolved(name, rpCreateFile), 0, O_CREAT, file, protectedFiles);
+  return OpenOutputAt(Resolved(fileSystem, name, rpCreateFile), 0, O_CREAT, file, protectedFiles);
 }
 
-TPrepareResult PrepareOutput(const std::string& path,
+TPrepareResult PrepareOutput(TFileSystem& fileSystem, const std::string& path,
                              const std::function<bool(const TOutputIdentity&)>& unwritten,
                              TPreparedOutput& output) {
   output = TPreparedOutput();
   TResolvedOutput resolved;
-  TOutputResult result = ResolveOutput(Resolver(), path, unwritten, resolved);
+  TOutputResult result = ResolveOutput(fileSystem.Resolver, path, unwritten, resolved);
   if (result != orReady) return result == orWait ? prWait : prFailed;
   output.Path = std::move(resolved.Path);
   output.Identity = std::move(resolved.Identity);
@@ -488,8 +483,8 @@ TCopyResult CopyBytesAt(const TFile& from, uint64_t offset, uint64_t count, TFil
   return CopyBytesThroughBuffer(from, offset + done, count - done, to);
 }
 
-void CreateDirectoryChain(const std::string& directory) {
-  Resolved(NativePath(directory), rpCreateDirectories);
+void CreateDirectoryChain(TFileSystem& fileSystem, const std::string& directory) {
+  Resolved(fileSystem, NativePath(directory), rpCreateDirectories);
 }
 
 std::string SystemTextOfAnsi(const std::string& name) { return Utf8OfWindows1252(name); }

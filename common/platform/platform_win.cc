@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #include "little_endian.h"
@@ -221,7 +222,7 @@ static const DWORD kExcludedAttributes =
     ~kSearchAttributes &
     (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | kVolumeLabel | FILE_ATTRIBUTE_DIRECTORY);
 
-std::vector<TFoundFile> FindFiles(const std::string& mask) {
+std::vector<TFoundFile> FindFiles(TFileSystem&, const std::string& mask) {
   std::vector<TFoundFile> files;
   WIN32_FIND_DATAW found;
   // The search reads the mask as typed; its matches are found in the directory that the
@@ -263,7 +264,7 @@ static bool IdentityOfPath(const std::wstring& path, TFileIdentity& identity) {
   return known;
 }
 
-bool GetPathIdentity(const std::string& path, TFileIdentity& identity) {
+bool GetPathIdentity(TFileSystem&, const std::string& path, TFileIdentity& identity) {
   return IdentityOfPath(LongPathOf(path), identity);
 }
 
@@ -296,7 +297,7 @@ static bool OpenInput(const std::wstring& path, TOpenMode mode, TFile& file) {
   return true;
 }
 
-bool OpenInputFile(const std::string& path, TOpenMode mode, TFile& file) {
+bool OpenInputFile(TFileSystem&, const std::string& path, TOpenMode mode, TFile& file) {
   return OpenInput(LongPathOf(path), mode, file);
 }
 
@@ -338,7 +339,8 @@ static bool RefuseOutput(HANDLE handle) {
   return false;
 }
 
-bool OpenOutputFile(const std::string& path, TFile& file, const TProtectedFiles* protectedFiles) {
+bool OpenOutputFile(TFileSystem&, const std::string& path, TFile& file,
+                    const TProtectedFiles* protectedFiles) {
   CloseFile(file);
   StartOpening();
   HANDLE handle = CreateOutputHandle(LongPathOf(path), FILE_ATTRIBUTE_NORMAL);
@@ -433,7 +435,7 @@ TCopyResult CopyBytesAt(const TFile& from, uint64_t offset, uint64_t count, TFil
   return CopyBytesThroughBuffer(from, offset, count, to);
 }
 
-void CreateDirectoryChain(const std::string& directory) {
+void CreateDirectoryChain(TFileSystem&, const std::string& directory) {
   // Every prefix of the full path that ends before a separator, then the whole path. The
   // parts that are no directory of their own ("\\?\C:", a server, a share) simply fail and
   // are passed over.
@@ -443,11 +445,6 @@ void CreateDirectoryChain(const std::string& directory) {
     CreateDirectoryW(full.substr(0, i).c_str(), nullptr);
   }
 }
-
-// Windows resolves every name itself; only the output folders PrepareOutput met are kept.
-static void ForgetOutputFolders();
-
-void ForgetDirectoryListings() { ForgetOutputFolders(); }
 
 static std::wstring UpperWide(const std::string& name) {
   std::wstring wide = WideOf(name);
@@ -463,20 +460,15 @@ struct TWinOutputFolder {
   std::shared_ptr<const std::vector<TOutputIdentity>> Chain;
 };
 
-static std::mutex& OutputFoldersLock() {
-  static std::mutex lock;
-  return lock;
-}
+// Windows resolves every name itself; only the output folders PrepareOutput met are kept.
+struct TFileSystem {
+  std::mutex Lock;
+  std::unordered_map<std::string, TWinOutputFolder> OutputFolders;  // by the folder as given
+};
 
-static std::unordered_map<std::string, TWinOutputFolder>& OutputFolders() {
-  static std::unordered_map<std::string, TWinOutputFolder> folders;
-  return folders;
-}
+void TFileSystemFree::operator()(TFileSystem* fileSystem) const { delete fileSystem; }
 
-static void ForgetOutputFolders() {
-  std::lock_guard<std::mutex> hold(OutputFoldersLock());
-  OutputFolders().clear();
-}
+TFileSystemPtr NewFileSystem() { return TFileSystemPtr(new TFileSystem); }
 
 // A name as NTFS matches it: without the trailing dots and spaces that path parsing drops,
 // upper-cased.
@@ -504,16 +496,16 @@ static bool DirectoryIdentity(const std::string& path, TFileIdentity& identity) 
 
 // Windows resolves the spelling itself; the folder is made component by component, each
 // asked about first.
-TPrepareResult PrepareOutput(const std::string& path,
+TPrepareResult PrepareOutput(TFileSystem& fileSystem, const std::string& path,
                              const std::function<bool(const TOutputIdentity&)>& unwritten,
                              TPreparedOutput& output) {
   output = TPreparedOutput();
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::lock_guard<std::mutex> hold(OutputFoldersLock());
-  auto cached = OutputFolders().find(folder);
-  if (cached == OutputFolders().end()) {
+  std::lock_guard<std::mutex> hold(fileSystem.Lock);
+  auto cached = fileSystem.OutputFolders.find(folder);
+  if (cached == fileSystem.OutputFolders.end()) {
     TWinOutputFolder made;
     if (!DirectoryIdentity("", made.Identity)) return prFailed;
     auto chain = std::make_shared<std::vector<TOutputIdentity>>();
@@ -532,7 +524,7 @@ TPrepareResult PrepareOutput(const std::string& path,
     }
     made.Path = prefix;
     made.Chain = std::move(chain);
-    cached = OutputFolders().emplace(folder, std::move(made)).first;
+    cached = fileSystem.OutputFolders.emplace(folder, std::move(made)).first;
   }
   if (name.empty() || name == ".") return prFailed;
   // Joined to the current directory literally, a path keeps every separator it has.
