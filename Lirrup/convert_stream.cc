@@ -58,12 +58,12 @@ struct TPooledStream {
 
 // Every track planned here and written by a job of its own, in track order, with the lines
 // of the sequential run: the track list from here, each track's lines from its job.
-void ConvertTracksOnWorkers(TFile& file, uint64_t offset, uint32_t size,
-                            TDravelAudioHeader& header,
+void ConvertTracksOnWorkers(const TConsole& console, TFile& file, uint64_t offset,
+                            uint32_t size, TDravelAudioHeader& header,
                             const TProtectedFiles& protectedFiles,
                             TStreamConverter& converter) {
   TOrderedPool& pool = *converter.Pool;
-  WriteLine(TrackListLine(header));
+  WriteLine(console, TrackListLine(header));
   if (header.TrackCount == 0) return;
   AdmitPoolBytes(pool, 1);
   auto stream = std::make_shared<TPooledStream>(std::move(file), std::move(header), pool);
@@ -98,51 +98,52 @@ unsigned ReserveConverterBuffers(TStreamConverter& converter, unsigned threads) 
   return reserved;
 }
 
-void ConvertStream(TFile& file, const std::string&, const TProtectedFiles& protectedFiles,
-                   TStreamConverter& converter) {
+void ConvertStream(const TConsole& console, TFile& file, const std::string&,
+                   const TProtectedFiles& protectedFiles, TStreamConverter& converter) {
   TChunkHeader chunk;
   if (!ReadChunkHeader(file, chunk)) {
-    WriteFailure("  not a valid or supported RWS file");
+    WriteFailure(console, "  not a valid or supported RWS file");
     return;
   }
   if (chunk.ChunkType != ctStream) {
-    WriteFailure("  not a Dravel audio stream");
+    WriteFailure(console, "  not a Dravel audio stream");
     return;
   }
   if (!ReadChunkHeader(file, chunk)) {
-    WriteFailure("  could not read next chunk");
+    WriteFailure(console, "  could not read next chunk");
     return;
   }
   if (chunk.ChunkType != ctAudioHeader) {
-    WriteFailure("  audio header expected");
+    WriteFailure(console, "  audio header expected");
     return;
   }
   uint64_t position = uint64_t{2} * kChunkHeaderBytes;  // after two chunk headers
   TDravelAudioHeader header;
   if (!ReadAudioHeader(file, position, chunk.ChunkSize, header)) {
-    WriteFailure("  invalid audio header");
+    WriteFailure(console, "  invalid audio header");
     return;
   }
   if (!ReadChunkHeader(file, chunk)) {
-    WriteFailure("  could not read next chunk");
+    WriteFailure(console, "  could not read next chunk");
     return;
   }
   if (chunk.ChunkType != ctAudioData) {
-    WriteFailure("  audio data expected");
+    WriteFailure(console, "  audio data expected");
     return;
   }
   position += kChunkHeaderBytes;
   // The tracks read their clusters themselves, each from the offsets the header fixes; the
   // payload need only be there.
   if (!FileHolds(file, position, chunk.ChunkSize)) {
-    WriteFailure("  invalid audio data");
+    WriteFailure(console, "  invalid audio data");
     return;
   }
   if (converter.Pool) {
-    ConvertTracksOnWorkers(file, position, chunk.ChunkSize, header, protectedFiles, converter);
+    ConvertTracksOnWorkers(console, file, position, chunk.ChunkSize, header, protectedFiles,
+                           converter);
     return;
   }
   if (converter.Buffers.empty()) converter.Buffers.resize(1);
-  ConvertTracks(*converter.Files, header, {&file, position, chunk.ChunkSize}, protectedFiles,
+  ConvertTracks(*converter.Files, console, header, {&file, position, chunk.ChunkSize}, protectedFiles,
                 converter.Buffers[0]);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "ordered_pool.h"
 #include "platform/platform.h"
 #include "track_writer.h"
@@ -26,7 +27,7 @@ unsigned ReserveConverterBuffers(TStreamConverter& converter, unsigned threads);
 
 // Converts the stream open in `file`; `path` is not used. No track may overwrite one of
 // `protectedFiles`. With a pool every track is a job that reads its clusters from the
-// stream's file (`file` is then moved into the jobs); the stream's own lines go through
-// WriteLine, which the caller routes into the pool, in front of the jobs' lines.
-void ConvertStream(TFile& file, const std::string& path, const TProtectedFiles& protectedFiles,
-                   TStreamConverter& converter);
+// stream's file (`file` is then moved into the jobs); the stream's own lines go to
+// `console`, which the caller routes into the pool, in front of the jobs' lines.
+void ConvertStream(const TConsole& console, TFile& file, const std::string& path,
+                   const TProtectedFiles& protectedFiles, TStreamConverter& converter);

@@ -31,13 +31,13 @@ int main(int argc, char** argv) {
   PrepareProcess();
   std::vector<std::string> args = ProgramArguments(argc, argv);
   if (args.empty()) {
-    WriteLine("Incorrect number of parameters.");
-    WriteLine(kUsageLine);
+    PrintLine("Incorrect number of parameters.");
+    PrintLine(kUsageLine);
     return esNotStarted;
   }
   if (std::any_of(args.begin(), args.end(), IsHelpRequest)) {
-    WriteLine(kUsageLine);
-    WriteLine("See \"man Lirrup\" or README.md for the options.");
+    PrintLine(kUsageLine);
+    PrintLine("See \"man Lirrup\" or README.md for the options.");
     return esSucceeded;
   }
   // Every argument is a mask, walked in the order given. No track may overwrite a stream
@@ -54,20 +54,21 @@ int main(int argc, char** argv) {
   unsigned threads = ReserveConverterBuffers(
       converter, ThreadsWithinFileRoom(ThreadCountFromEnvironment("LIRRUP_THREADS")));
   TOrderedPool pool;
+  TConsole console;  // the lines of the walk
   // The byte window counts stream files: jobs hold at most one per thread.
   if (threads > 1 && StartPool(pool, threads, threads, PrintLine) > 0) {
     // Every line of the walk waits behind the tracks of the streams before it.
-    RouteLines([&pool](const std::string& line) { SubmitLine(pool, line); });
+    console.Route = [&pool](const std::string& line) { SubmitLine(pool, line); };
     converter.Pool = &pool;
   }
   for (const TMaskMatches& matches : streams)
-    WalkFileMask(matches, omRead, pnFullPath,
-                 [&protectedFiles, &converter](TFile& file, const std::string& path) {
-                   ConvertStream(file, path, protectedFiles, converter);
+    WalkFileMask(console, matches, omRead, pnFullPath,
+                 [&console, &protectedFiles, &converter](TFile& file, const std::string& path) {
+                   ConvertStream(console, file, path, protectedFiles, converter);
                  });
   if (converter.Pool) {
     DrainPool(pool);
-    RouteLines(nullptr);
+    console.Route = nullptr;
   }
   return WalkStatus();
 }

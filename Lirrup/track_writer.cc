@@ -180,13 +180,14 @@ void ConvertTrack(const TDravelAudioHeader& header, TPayload data, const TPlanne
   }
 }
 
-void ConvertTracks(TFileSystem& fileSystem, const TDravelAudioHeader& header, TPayload data,
+void ConvertTracks(TFileSystem& fileSystem, const TConsole& console,
+                   const TDravelAudioHeader& header, TPayload data,
                    const TProtectedFiles& protectedFiles, TTrackBuffers& buffers) {
-  WriteLine(TrackListLine(header));
+  WriteLine(console, TrackListLine(header));
   std::vector<std::string> lines;
   for (uint32_t t = 0; t < header.TrackCount; ++t) {
     lines.clear();
     ConvertTrack(header, data, PlanTrack(fileSystem, header, t), protectedFiles, buffers, lines);
-    for (const std::string& line : lines) WriteLine(line);
+    for (const std::string& line : lines) WriteLine(console, line);
   }
 }

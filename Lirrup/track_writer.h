@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio_header.h"
+#include "console.h"
 #include "platform/platform.h"
 
 // Where a stream's data payload lies: `Size` bytes at `Offset` of `File`, all of which the
@@ -61,6 +62,7 @@ void ConvertTrack(const TDravelAudioHeader& header, TPayload data, const TPlanne
 // The line that opens the track list.
 std::string TrackListLine(const TDravelAudioHeader& header);
 
-// Prints the track list and plans and writes every track, one after the other.
-void ConvertTracks(TFileSystem& fileSystem, const TDravelAudioHeader& header, TPayload data,
+// Writes the track list to `console` and plans and writes every track, one after the other.
+void ConvertTracks(TFileSystem& fileSystem, const TConsole& console,
+                   const TDravelAudioHeader& header, TPayload data,
                    const TProtectedFiles& protectedFiles, TTrackBuffers& buffers);

@@ -35,7 +35,7 @@ TExitStatus RunExtraction(TRunState& run) {
   }
   if (run.Params.GenNames) {
     if (!OpenOutputFile(*run.Files, run.Params.GenNameFile, run.GenNameFile, &run.Protected)) {
-      WriteLine("error writing to " + run.Params.GenNameFile);
+      WriteLine(run.Console, "error writing to " + run.Params.GenNameFile);
       return esNotStarted;
     }
     if (GetFileIdentity(run.GenNameFile, identity)) AddProtectedFile(run.Protected, identity);
@@ -45,7 +45,7 @@ TExitStatus RunExtraction(TRunState& run) {
   run.Generator.ArchivesLeft = archiveCount;
   // Each mask is walked as a run of its own would walk it, one after the other.
   for (const TMaskMatches& matches : archives)
-    WalkFileMask(matches, omReadDenyWrite, pnFoundName,
+    WalkFileMask(run.Console, matches, omReadDenyWrite, pnFoundName,
                  [&run](TFile& archive, const std::string& archiveName) {
                    ProcessArchive(run, archive, archiveName);
                  });
@@ -67,12 +67,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> args = ProgramArguments(argc, argv);
   int flags = ParseParams(args, run.Params);
   if (flags & pfHelp) {
-    WriteLine(kUsageLine);
-    WriteLine(kHelpLine);
+    WriteLine(run.Console, kUsageLine);
+    WriteLine(run.Console, kHelpLine);
     return esSucceeded;
   }
-  if (flags & pfInfo) WriteLine(GetOwnVersionText());
-  if (flags & pfUsage) WriteLine(kUsageLine);
+  if (flags & pfInfo) WriteLine(run.Console, GetOwnVersionText());
+  if (flags & pfUsage) WriteLine(run.Console, kUsageLine);
   if (flags & pfRun) return RunExtraction(run);
   // Without a run, only the banner asked for alone is success; any other command line
   // (a "/generatenames=" without a mask, too) did not do what it meant.

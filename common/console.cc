@@ -9,13 +9,6 @@
 
 #include "platform/platform.h"
 
-static std::function<void(const std::string&)>& Route() {
-  static std::function<void(const std::string&)> route;
-  return route;
-}
-
-void RouteLines(std::function<void(const std::string&)> route) { Route() = std::move(route); }
-
 void PrintLine(const std::string& line) {
   // Standard output is the only channel there is: a failure to write to it has nowhere
   // to be reported.
@@ -25,9 +18,9 @@ void PrintLine(const std::string& line) {
   (void)fputc('\n', stdout);
 }
 
-void WriteLine(const std::string& line) {
-  if (Route())
-    Route()(line);
+void WriteLine(const TConsole& console, const std::string& line) {
+  if (console.Route)
+    console.Route(line);
   else
     PrintLine(line);
 }

@@ -4,15 +4,18 @@
 #include <functional>
 #include <string>
 
-void WriteLine(const std::string& line);
+// Where the lines of a run go: to standard output, or, while Route is set, to the route. A
+// tool whose work runs on worker threads routes the main thread's lines into its ordered
+// pool, behind the lines of the work submitted before them. The run owns its console and
+// hands it to what writes lines; it is set and used on the main thread only.
+struct TConsole {
+  std::function<void(const std::string&)> Route;  // empty: lines are printed
+};
 
-// While a route is set, WriteLine hands its lines to it instead of printing them: a tool
-// whose work runs on worker threads routes the main thread's lines into its ordered pool,
-// behind the lines of the work submitted before them. An empty route prints again. Set and
-// used on the main thread only.
-void RouteLines(std::function<void(const std::string&)> route);
+// Hands `line` to the console's route, or prints it when there is none.
+void WriteLine(const TConsole& console, const std::string& line);
 
-// Prints `line` to standard output whatever the route.
+// Prints `line` to standard output, for the lines no route can reach.
 void PrintLine(const std::string& line);
 
 // printf-style formatting into a string, for the messages that carry numbers and names.

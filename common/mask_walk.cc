@@ -14,10 +14,10 @@ void ProtectMatches(const TMaskMatches& matches, TProtectedFiles& protectedFiles
   }
 }
 
-void WalkFileMask(const TMaskMatches& matches, TOpenMode openMode, TPassedName passedName,
-                  const TFileHandler& handler) {
+void WalkFileMask(const TConsole& console, const TMaskMatches& matches, TOpenMode openMode,
+                  TPassedName passedName, const TFileHandler& handler) {
   if (matches.Files.empty()) {
-    WriteFailure("No matches for \"" + matches.Mask + "\"");
+    WriteFailure(console, "No matches for \"" + matches.Mask + "\"");
     return;
   }
   // The prefix is printed exactly as typed, so the header lines name the directory the
@@ -25,10 +25,10 @@ void WalkFileMask(const TMaskMatches& matches, TOpenMode openMode, TPassedName p
   std::string prefix = matches.Mask.substr(0, DirectoryPrefixLength(matches.Mask));
   for (const TFoundFile& found : matches.Files) {
     std::string fullPath = prefix + found.Name;
-    WriteLine(fullPath);
+    WriteLine(console, fullPath);
     TFile file;
     if (!OpenFoundFile(found, openMode, file)) {
-      WriteFailure("  not accessible");
+      WriteFailure(console, "  not accessible");
       continue;
     }
     handler(file, passedName == pnFoundName ? found.Name : fullPath);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "platform/platform.h"
 #include "protected_files.h"
 
@@ -30,7 +31,7 @@ TMaskMatches FindMaskMatches(TFileSystem& fileSystem, const std::string& mask);
 // Adds every file of `matches` that is still there to `protectedFiles`.
 void ProtectMatches(const TMaskMatches& matches, TProtectedFiles& protectedFiles);
 
-// Prints the no-match line for a search that found nothing; otherwise prints, opens and
-// hands over every found file in turn.
-void WalkFileMask(const TMaskMatches& matches, TOpenMode openMode, TPassedName passedName,
-                  const TFileHandler& handler);
+// Writes the no-match line for a search that found nothing to `console`; otherwise writes
+// the header line of, opens and hands over every found file in turn.
+void WalkFileMask(const TConsole& console, const TMaskMatches& matches, TOpenMode openMode,
+                  TPassedName passedName, const TFileHandler& handler);

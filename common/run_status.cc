@@ -13,9 +13,9 @@ std::atomic<bool> failed{false};
 
 void NoteFailure() { failed.store(true, std::memory_order_relaxed); }
 
-void WriteFailure(const std::string& line) {
+void WriteFailure(const TConsole& console, const std::string& line) {
   NoteFailure();
-  WriteLine(line);
+  WriteLine(console, line);
 }
 
 void FailLine(std::vector<std::string>& lines, const std::string& line) {

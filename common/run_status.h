@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
+
 enum TExitStatus {
   esSucceeded = 0,   // nothing failed
   esFailed = 1,      // a failure message was printed, or a write failed
@@ -16,9 +18,9 @@ enum TExitStatus {
 // produces it, so the status does not depend on how the work was spread over threads.
 void NoteFailure();
 
-// A failure message: printed on the main thread (WriteLine), or added to the lines of a
-// job on a worker; either way the run is marked as failed.
-void WriteFailure(const std::string& line);
+// A failure message: written to the console on the main thread (WriteLine), or added to
+// the lines of a job on a worker; either way the run is marked as failed.
+void WriteFailure(const TConsole& console, const std::string& line);
 void FailLine(std::vector<std::string>& lines, const std::string& line);
 
 // esFailed once NoteFailure has been called, esSucceeded before.

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AddProtectedFile(protectedFiles, identity);
     TStreamConverter converter;
     converter.Files = files.get();
-    ConvertStream(file, kStreamName, protectedFiles, converter);
+    ConvertStream(TConsole(), file, kStreamName, protectedFiles, converter);
   }
   if (ReadWholeFile(*files, kStreamName) != std::string(reinterpret_cast<const char*>(data), size)) {
     fprintf(stderr, "the stream file was changed\n");

@@ -10,7 +10,7 @@ TWalk CaptureWalk(const std::string& mask, TOpenMode openMode, TPassedName passe
   TWalk walk;
   TFileSystemPtr files = NewFileSystem();  // each walk a run of its own
   testing::internal::CaptureStdout();
-  WalkFileMask(FindMaskMatches(*files, mask), openMode, passedName,
+  WalkFileMask(TConsole(), FindMaskMatches(*files, mask), openMode, passedName,
                [&walk](TFile& file, const std::string& name) {
                  char head[16];
                  size_t got = ReadBytes(file, head, sizeof head);

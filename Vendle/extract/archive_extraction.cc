@@ -199,7 +199,7 @@ void ExtractInOrder(TRunState& run, const TFile& archive, uint64_t archiveSize,
     const bool scan = generate && !run.Generator.StringsFull;
     std::string pathRuns;
     HandleEntry(run, worker, archive, archiveSize, job, scan ? &pathRuns : nullptr, lines);
-    for (const std::string& line : lines) WriteLine(line);
+    for (const std::string& line : lines) WriteLine(run.Console, line);
     if (scan) KeepPathRuns(run.Generator, pathRuns, &entry.NameHash);
   }
 }
@@ -270,7 +270,7 @@ bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t archiveSize
                       std::vector<uint32_t>& unnamed) {
   std::vector<TEntryWorker> workers(run.Threads);
   TOrderedPool pool;
-  if (StartPool(pool, run.Threads, kEntryByteWindow, WriteLine) == 0) return false;
+  if (StartPool(pool, run.Threads, kEntryByteWindow, PrintLine) == 0) return false;
   TWritePlan plan;
   auto unwritten = [&plan](const TOutputIdentity& folder) {
     return IsUnwrittenFile(plan, folder);
@@ -308,18 +308,18 @@ bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t archiveSize
 void ProcessArchive(TRunState& run, TFile& archive, const std::string& archiveName) {
   uint32_t entryCount;
   if (!ReadPakHeader(archive, entryCount)) {
-    WriteFailure("  not a valid PAK file");
+    WriteFailure(run.Console, "  not a valid PAK file");
     return;
   }
   if (entryCount == 0) {
-    WriteFailure("  archive is empty");
+    WriteFailure(run.Console, "  archive is empty");
     return;
   }
   uint64_t archiveSize;
   TDirEntries entries;
   if (!GetFileSize(archive, archiveSize) ||
       !ReadDirectory(archive, archiveSize, entryCount, entries)) {
-    WriteFailure("  error reading structures");
+    WriteFailure(run.Console, "  error reading structures");
     return;
   }
 

@@ -98,7 +98,7 @@ bool AddNameFile(TFileSystem& fileSystem, const std::string& path, TNameTable& t
   }
   if (!loaded) {
     table = TNameTable();
-    WriteLine("error: cannot read name file");
+    PrintLine("error: cannot read name file");
     return false;
   }
   return true;
