@@ -6,8 +6,12 @@
 
 #include "platform/platform.h"
 
+namespace {
+
 // Big enough that the calls cost little beside the bytes, small enough for every worker.
-static const uint64_t kCopyBufferBytes = uint64_t{1} << 20;
+const uint64_t kCopyBufferBytes = uint64_t{1} << 20;
+
+}  // namespace
 
 TCopyResult CopyBytesThroughBuffer(const TFile& from, uint64_t offset, uint64_t count,
                                    TFile& to) {

@@ -50,9 +50,7 @@ std::atomic<int> outputsOpening{0};
 // Set on a thread for the same stretch: a handler that comes then leaves the end to it.
 __attribute__((tls_model("initial-exec"))) thread_local bool openingHere = false;
 
-}  // namespace
-
-static TOutputRecord* TakeOutputRecord(const std::string& path) {
+TOutputRecord* TakeOutputRecord(const std::string& path) {
   if (path.size() >= PATH_MAX) return nullptr;
   for (TOutputRecordBlock* block = &firstOutputRecords;;) {
     for (TOutputRecord& record : block->Records) {
@@ -76,7 +74,7 @@ static TOutputRecord* TakeOutputRecord(const std::string& path) {
   }
 }
 
-static void GiveBack(TOutputRecord* record) {
+void GiveBack(TOutputRecord* record) {
   if (record != nullptr) record->State.store(rsFree);
 }
 
@@ -85,7 +83,7 @@ static void GiveBack(TOutputRecord* record) {
 // interrupted (status 128 + the signal). Outputs that other threads are opening at this
 // moment are waited for (at most a second) until they are recorded, so that they are
 // removed too.
-static void RemoveOutputsAndEnd(int signalNumber) {
+void RemoveOutputsAndEnd(int signalNumber) {
   for (int wait = 0; wait < 10000 && outputsOpening.load() > 0; ++wait) {
     struct timespec pause = {0, 100000};
     nanosleep(&pause, nullptr);
@@ -100,7 +98,7 @@ static void RemoveOutputsAndEnd(int signalNumber) {
 // The handler. A thread that is opening an output itself when the signal comes finishes
 // that first and ends the run there (EndOpening); so does every thread that opens one
 // later, so nothing new survives.
-static void OnInterrupt(int signalNumber) {
+void OnInterrupt(int signalNumber) {
   int none = 0;
   interruptedBy.compare_exchange_strong(none, signalNumber);
   if (!openingHere) RemoveOutputsAndEnd(signalNumber);
@@ -111,21 +109,21 @@ static void OnInterrupt(int signalNumber) {
 // is interrupted, no output is opened any more. (The count goes up before the signal is
 // looked at, as the handler stores the signal before it looks at the count: one of the two
 // sees the other.)
-static void EndOpening() {
+void EndOpening() {
   outputsOpening.fetch_sub(1);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   openingHere = false;
   if (int signalNumber = interruptedBy.load()) RemoveOutputsAndEnd(signalNumber);
 }
 
-static void StartOpening() {
+void StartOpening() {
   openingHere = true;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   outputsOpening.fetch_add(1);
   if (interruptedBy.load() != 0) EndOpening();
 }
 
-static void ForgetOutput(TFile& file) {
+void ForgetOutput(TFile& file) {
   GiveBack(static_cast<TOutputRecord*>(file.OutputRecord));
   file.OutputRecord = nullptr;
 }
@@ -134,7 +132,7 @@ static void ForgetOutput(TFile& file) {
 // job control) stays ignored. The handler is reset to the default action when it starts
 // and does not block its own signal, so that the raise() that ends the run ends the
 // process there; the other signal waits meanwhile.
-static void RemoveOutputsOn(int signalNumber, int otherSignal) {
+void RemoveOutputsOn(int signalNumber, int otherSignal) {
   struct sigaction action;
   if (sigaction(signalNumber, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) return;
   memset(&action, 0, sizeof action);
@@ -144,6 +142,8 @@ static void RemoveOutputsOn(int signalNumber, int otherSignal) {
   sigaddset(&action.sa_mask, otherSignal);
   (void)sigaction(signalNumber, &action, nullptr);
 }
+
+}  // namespace
 
 // signal() fails only for an invalid signal number. With SIGPIPE ignored, a console whose
 // reader has gone fails its writes quietly, and the run still writes every file.
@@ -169,7 +169,9 @@ std::string NativePath(const std::string& path) {
 
 bool IsSpecialPathComponent(const std::string& component) { return component == ".."; }
 
-static bool IsRegularFile(const std::string& path) {
+namespace {
+
+bool IsRegularFile(const std::string& path) {
   struct stat info;
   // stat follows symlinks: a link to a file counts as that file, a link to a directory or
   // a dangling link as nothing. Pipes and devices are left out too: opening a pipe would
@@ -179,8 +181,8 @@ static bool IsRegularFile(const std::string& path) {
 
 // The names in `directory` ("" for the current one), each with whether the listing knows it
 // to be a regular file.
-static bool ListDirectory(const std::string& directory,
-                          std::vector<std::pair<std::string, bool>>& entries) {
+bool ListDirectory(const std::string& directory,
+                   std::vector<std::pair<std::string, bool>>& entries) {
   DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
   if (!listing) return false;
   while (dirent* entry = readdir(listing)) {
@@ -191,7 +193,7 @@ static bool ListDirectory(const std::string& directory,
   return true;
 }
 
-static TMakeResult MakeDirectory(const std::string& directory) {
+TMakeResult MakeDirectory(const std::string& directory) {
   if (mkdir(directory.c_str(), 0777) == 0) return mrMade;
   // A directory that is there already, or one that cannot be made but exists (a mount
   // point, a parent the process may not write), is used as it is.
@@ -199,24 +201,26 @@ static TMakeResult MakeDirectory(const std::string& directory) {
   return stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? mrExisted : mrFailed;
 }
 
-static bool ListNames(const std::string& directory, std::vector<std::string>& names) {
+bool ListNames(const std::string& directory, std::vector<std::string>& names) {
   std::vector<std::pair<std::string, bool>> entries;
   if (!ListDirectory(directory, entries)) return false;
   for (auto& entry : entries) names.push_back(std::move(entry.first));
   return true;
 }
 
-static TFileIdentity IdentityOf(const struct stat& info) {
+TFileIdentity IdentityOf(const struct stat& info) {
   return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
-static bool DirectoryIdentity(const std::string& directory, TFileIdentity& identity) {
+bool DirectoryIdentity(const std::string& directory, TFileIdentity& identity) {
   struct stat info;
   if (stat(directory.empty() ? "." : directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
     return false;
   identity = IdentityOf(info);
   return true;
 }
+
+}  // namespace
 
 // Every path the run opens or creates goes through its resolver, so a name reaches the
 // file or directory of another case that is there already, or that the run made.
@@ -230,10 +234,14 @@ void TFileSystemFree::operator()(TFileSystem* fileSystem) const { delete fileSys
 
 TFileSystemPtr NewFileSystem() { return TFileSystemPtr(new TFileSystem); }
 
-static std::string Resolved(TFileSystem& fileSystem, const std::string& path,
-                            TResolvePurpose purpose) {
+namespace {
+
+std::string Resolved(TFileSystem& fileSystem, const std::string& path,
+                     TResolvePurpose purpose) {
   return ResolvePath(fileSystem.Resolver, path, purpose);
 }
+
+}  // namespace
 
 std::vector<TFoundFile> FindFiles(TFileSystem& fileSystem, const std::string& mask) {
   size_t prefixLength = DirectoryPrefixLength(mask);
@@ -268,12 +276,16 @@ bool GetFileIdentity(const TFile& file, TFileIdentity& identity) {
   return true;
 }
 
-static bool GetExactPathIdentity(const std::string& path, TFileIdentity& identity) {
+namespace {
+
+bool GetExactPathIdentity(const std::string& path, TFileIdentity& identity) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return false;
   identity = IdentityOf(info);
   return true;
 }
+
+}  // namespace
 
 bool GetPathIdentity(TFileSystem& fileSystem, const std::string& path, TFileIdentity& identity) {
   return GetExactPathIdentity(Resolved(fileSystem, path, rpOpen), identity);
@@ -284,11 +296,13 @@ bool GetFoundFileIdentity(const TFoundFile& found, TFileIdentity& identity) {
   return GetExactPathIdentity(found.Path, identity);
 }
 
+namespace {
+
 // Opens with O_NONBLOCK, so that a FIFO without a writer (or without a reader, for an
 // output) never makes the open wait, and keeps the descriptor only when it is a regular
 // file, which then gets its ordinary blocking reads and writes back. O_NOCTTY: a terminal
 // opened by mistake must not become the process's controlling terminal.
-static int OpenRegular(const std::string& path, int flags, struct stat& info) {
+int OpenRegular(const std::string& path, int flags, struct stat& info) {
   int fd;
   do fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
@@ -301,7 +315,7 @@ static int OpenRegular(const std::string& path, int flags, struct stat& info) {
   return fd;
 }
 
-static bool OpenExactInput(const std::string& path, TFile& file) {
+bool OpenExactInput(const std::string& path, TFile& file) {
   CloseFile(file);
   struct stat info;
   int fd = OpenRegular(path, O_RDONLY, info);
@@ -309,6 +323,8 @@ static bool OpenExactInput(const std::string& path, TFile& file) {
   file.Handle = fd;
   return true;
 }
+
+}  // namespace
 
 bool OpenInputFile(TFileSystem& fileSystem, const std::string& path, TOpenMode, TFile& file) {
   return OpenExactInput(Resolved(fileSystem, path, rpOpen), file);
@@ -318,13 +334,15 @@ bool OpenFoundFile(const TFoundFile& found, TOpenMode, TFile& file) {
   return OpenExactInput(found.Path, file);
 }
 
+namespace {
+
 // Creates or truncates the output at `path` (resolved already): `createFlags` and
 // `existingFlags` are added to the open() that makes a new file and to the one that opens a
 // file that is there. The file is recorded for an interrupted run from the moment it holds
 // nothing of what was there before: as soon as this call made it, or before it is
 // truncated.
-static bool OpenOutputAt(const std::string& path, int createFlags, int existingFlags,
-                         TFile& file, const TProtectedFiles* protectedFiles) {
+bool OpenOutputAt(const std::string& path, int createFlags, int existingFlags,
+                  TFile& file, const TProtectedFiles* protectedFiles) {
   TOutputRecord* record = TakeOutputRecord(path);
   // A file made by this very call is empty, regular and no input: nothing to check, and it
   // is ours to remove. O_EXCL opens no FIFO, device or link.
@@ -367,6 +385,8 @@ static bool OpenOutputAt(const std::string& path, int createFlags, int existingF
   }
   return true;
 }
+
+}  // namespace
 
 bool OpenOutputFile(TFileSystem& fileSystem, const std::string& name, TFile& file,
                     const TProtectedFiles* protectedFiles) {
@@ -495,10 +515,12 @@ std::string AnsiOfSystemText(const std::string& text) { return text; }
 
 bool WriteConsoleLine(const std::string&) { return false; }
 
+namespace {
+
 // Windows-1252 casing: ASCII letters, the Latin-1 letters 0xC0-0xDE / 0xE0-0xFE (without
 // the multiplication and division signs 0xD7 and 0xF7), and the four letters that the code
 // page puts in 0x80-0x9F.
-static unsigned char UpperOf(unsigned char c) {
+unsigned char UpperOf(unsigned char c) {
   if (c >= 'a' && c <= 'z') return c - 0x20;
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
   switch (c) {
@@ -510,7 +532,7 @@ static unsigned char UpperOf(unsigned char c) {
   return c;
 }
 
-static unsigned char LowerOf(unsigned char c) {
+unsigned char LowerOf(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c + 0x20;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
   switch (c) {
@@ -527,7 +549,7 @@ struct TCaseTables {
   unsigned char Lower[256];
 };
 
-static const TCaseTables& CaseTables() {
+const TCaseTables& CaseTables() {
   static const TCaseTables tables = [] {
     TCaseTables t;
     for (int c = 0; c < 256; ++c) {
@@ -538,6 +560,8 @@ static const TCaseTables& CaseTables() {
   }();
   return tables;
 }
+
+}  // namespace
 
 void AnsiUpperCase(std::string& text) {
   const unsigned char* table = CaseTables().Upper;

@@ -25,9 +25,11 @@ extern "C" {
 int _dowildcard = 0;
 }
 
-static HANDLE AsHandle(const TFile& file) { return reinterpret_cast<HANDLE>(file.Handle); }
+namespace {
 
-static intptr_t FromHandle(HANDLE handle) { return reinterpret_cast<intptr_t>(handle); }
+HANDLE AsHandle(const TFile& file) { return reinterpret_cast<HANDLE>(file.Handle); }
+
+intptr_t FromHandle(HANDLE handle) { return reinterpret_cast<intptr_t>(handle); }
 
 // The outputs open for writing. The console's control handler runs on a thread of its own,
 // so a lock guards them; the handler keeps it until the process has ended, so no output is
@@ -40,18 +42,18 @@ struct TOpenOutputs {
   std::atomic<bool> Interrupted{false};
 };
 
-static TOpenOutputs& OpenOutputs() {
+TOpenOutputs& OpenOutputs() {
   static TOpenOutputs outputs;
   return outputs;
 }
 
 // A non-null OutputRecord: the handle is in OpenOutputs.
-static char recordedOutput;
+char recordedOutput;
 
 // Around the creation of an output and its record. Once the run is interrupted nothing is
 // created any more: the thread waits for the end. (The count goes up before the flag is
 // looked at, as the handler sets the flag before it looks at the count.)
-static void StartOpening() {
+void StartOpening() {
   TOpenOutputs& outputs = OpenOutputs();
   outputs.Opening.fetch_add(1);
   if (outputs.Interrupted.load()) {
@@ -60,16 +62,16 @@ static void StartOpening() {
   }
 }
 
-static void EndOpening() { OpenOutputs().Opening.fetch_sub(1); }
+void EndOpening() { OpenOutputs().Opening.fetch_sub(1); }
 
-static void RecordOutput(TFile& file) {
+void RecordOutput(TFile& file) {
   TOpenOutputs& outputs = OpenOutputs();
   std::lock_guard<std::mutex> hold(outputs.Lock);
   outputs.Handles.push_back(AsHandle(file));
   file.OutputRecord = &recordedOutput;
 }
 
-static void ForgetOutput(TFile& file) {
+void ForgetOutput(TFile& file) {
   if (file.OutputRecord == nullptr) return;
   TOpenOutputs& outputs = OpenOutputs();
   std::lock_guard<std::mutex> hold(outputs.Lock);
@@ -85,7 +87,7 @@ static void ForgetOutput(TFile& file) {
 // with 143, the statuses a POSIX shell gives a program ended by SIGINT and SIGTERM. Every
 // output open for writing is marked to be deleted when its handle closes, which ending the
 // process does for all of them.
-static BOOL WINAPI RemoveOutputsAndEnd(DWORD event) {
+BOOL WINAPI RemoveOutputsAndEnd(DWORD event) {
   UINT status = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? 130 : 143;
   TOpenOutputs& outputs = OpenOutputs();
   outputs.Interrupted.store(true);
@@ -99,6 +101,8 @@ static BOOL WINAPI RemoveOutputsAndEnd(DWORD event) {
   return TRUE;
 }
 
+}  // namespace
+
 // A console program without interaction: a drive without a medium or a missing file must
 // fail the call that touched it, never stop the run with a dialog box.
 void PrepareProcess() {
@@ -111,7 +115,9 @@ bool IsPathDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
 
 std::string NativePath(const std::string& path) { return path; }
 
-static std::wstring WideOfCodePage(UINT codePage, const std::string& text) {
+namespace {
+
+std::wstring WideOfCodePage(UINT codePage, const std::string& text) {
   if (text.empty()) return std::wstring();
   int size = static_cast<int>(text.size());
   int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
@@ -121,9 +127,9 @@ static std::wstring WideOfCodePage(UINT codePage, const std::string& text) {
 }
 
 // The tools' text (UTF-8) as UTF-16 for the wide functions, and back.
-static std::wstring WideOf(const std::string& text) { return WideOfCodePage(CP_UTF8, text); }
+std::wstring WideOf(const std::string& text) { return WideOfCodePage(CP_UTF8, text); }
 
-static std::string Utf8Of(const std::wstring& wide) {
+std::string Utf8Of(const std::wstring& wide) {
   if (wide.empty()) return std::string();
   int size = static_cast<int>(wide.size());
   int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
@@ -137,7 +143,7 @@ static std::string Utf8Of(const std::wstring& wide) {
 // character that the code page lacks becomes "?", never a look-alike such as "." for a
 // fullwidth dot, which would name another file. A UTF-8 code page takes neither the flag
 // nor a default character, and lacks no character.
-static std::string AnsiOf(const std::wstring& wide) {
+std::string AnsiOf(const std::wstring& wide) {
   if (wide.empty()) return std::string();
   bool utf8 = GetACP() == CP_UTF8;
   DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
@@ -149,6 +155,8 @@ static std::string AnsiOf(const std::wstring& wide) {
     WideCharToMultiByte(CP_ACP, flags, wide.data(), size, text.data(), length, fallback, nullptr);
   return text;
 }
+
+}  // namespace
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   std::vector<std::string> args;
@@ -164,7 +172,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return args;
 }
 
-static bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
+namespace {
+
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
   return text.compare(0, wcslen(prefix), prefix) == 0;
 }
 
@@ -174,7 +184,7 @@ static bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
 // the system's own rules first, as every program reads it; what the tools join to it (found
 // names, output names past their rules) stays exactly as it is. A device (NUL, COM1) keeps
 // the "\\.\" form the system gives it, and the open refuses it as no disk file.
-static std::wstring LongPath(const std::wstring& path) {
+std::wstring LongPath(const std::wstring& path) {
   if (StartsWith(path, L"\\\\?\\")) return path;
   DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (size == 0) return path;  // the call that uses it fails then
@@ -190,7 +200,9 @@ static std::wstring LongPath(const std::wstring& path) {
   return L"\\\\?\\" + full;
 }
 
-static std::wstring LongPathOf(const std::string& path) { return LongPath(WideOf(path)); }
+std::wstring LongPathOf(const std::string& path) { return LongPath(WideOf(path)); }
+
+}  // namespace
 
 // Win32 path parsing drops trailing dots and spaces from a component, reads a ":" as a
 // drive or the start of an alternate data stream, and maps the DOS device names to their
@@ -213,14 +225,18 @@ bool IsSpecialPathComponent(const std::string& component) {
          number == L'\u00B3';
 }
 
+namespace {
+
 // The search attributes: read-only, hidden, system, volume label and archive. The search
 // itself returns every entry; one that carries a special attribute outside the set is left
 // out, and with this set that is the directory bit alone.
-static const DWORD kSearchAttributes = 0x2F;
-static const DWORD kVolumeLabel = 0x08;
-static const DWORD kExcludedAttributes =
+const DWORD kSearchAttributes = 0x2F;
+const DWORD kVolumeLabel = 0x08;
+const DWORD kExcludedAttributes =
     ~kSearchAttributes &
     (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | kVolumeLabel | FILE_ATTRIBUTE_DIRECTORY);
+
+}  // namespace
 
 std::vector<TFoundFile> FindFiles(TFileSystem&, const std::string& mask) {
   std::vector<TFoundFile> files;
@@ -240,7 +256,9 @@ std::vector<TFoundFile> FindFiles(TFileSystem&, const std::string& mask) {
   return files;
 }
 
-static bool IdentityOfHandle(HANDLE handle, TFileIdentity& identity) {
+namespace {
+
+bool IdentityOfHandle(HANDLE handle, TFileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle, &info)) return false;
   identity = {info.dwVolumeSerialNumber,
@@ -248,11 +266,15 @@ static bool IdentityOfHandle(HANDLE handle, TFileIdentity& identity) {
   return true;
 }
 
+}  // namespace
+
 bool GetFileIdentity(const TFile& file, TFileIdentity& identity) {
   return IdentityOfHandle(AsHandle(file), identity);
 }
 
-static bool IdentityOfPath(const std::wstring& path, TFileIdentity& identity) {
+namespace {
+
+bool IdentityOfPath(const std::wstring& path, TFileIdentity& identity) {
   // Without any access asked for, and sharing everything: this opens even a file that
   // another program holds open, and reads nothing.
   const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -264,6 +286,8 @@ static bool IdentityOfPath(const std::wstring& path, TFileIdentity& identity) {
   return known;
 }
 
+}  // namespace
+
 bool GetPathIdentity(TFileSystem&, const std::string& path, TFileIdentity& identity) {
   return IdentityOfPath(LongPathOf(path), identity);
 }
@@ -272,11 +296,13 @@ bool GetFoundFileIdentity(const TFoundFile& found, TFileIdentity& identity) {
   return IdentityOfPath(found.Path, identity);
 }
 
+namespace {
+
 // Only disk files are read and written: a device or a pipe (CON, NUL, \\.\pipe\name) would
 // block the run or swallow what it writes.
-static bool IsDiskFile(HANDLE handle) { return GetFileType(handle) == FILE_TYPE_DISK; }
+bool IsDiskFile(HANDLE handle) { return GetFileType(handle) == FILE_TYPE_DISK; }
 
-static bool OpenInput(const std::wstring& path, TOpenMode mode, TFile& file) {
+bool OpenInput(const std::wstring& path, TOpenMode mode, TFile& file) {
   CloseFile(file);
   // Denying write keeps an archive from changing under its reader; a stream is read with
   // the sharing that any other reader or writer may also have, the right to delete
@@ -297,6 +323,8 @@ static bool OpenInput(const std::wstring& path, TOpenMode mode, TFile& file) {
   return true;
 }
 
+}  // namespace
+
 bool OpenInputFile(TFileSystem&, const std::string& path, TOpenMode mode, TFile& file) {
   return OpenInput(LongPathOf(path), mode, file);
 }
@@ -305,12 +333,14 @@ bool OpenFoundFile(const TFoundFile& found, TOpenMode mode, TFile& file) {
   return OpenInput(found.Path, mode, file);
 }
 
+namespace {
+
 // Creates the output `path` or opens the one there for writing, without truncating it:
 // the file is emptied only once it is known to be a disk file that the run does not read.
 // Others may read it meanwhile, but not write. The right to delete it lets an interrupted
 // run remove it; a file that another program holds open without sharing that right is
 // still written, only not removed.
-static HANDLE CreateOutputHandle(const std::wstring& path, DWORD attributes) {
+HANDLE CreateOutputHandle(const std::wstring& path, DWORD attributes) {
   HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
                               OPEN_ALWAYS, attributes, nullptr);
   if (handle == INVALID_HANDLE_VALUE &&
@@ -322,7 +352,7 @@ static HANDLE CreateOutputHandle(const std::wstring& path, DWORD attributes) {
 
 // An output created under StartOpening that passed its checks: recorded, so that an
 // interrupted run removes it from here on, and then truncated.
-static bool TakeOutput(HANDLE handle, TFile& file) {
+bool TakeOutput(HANDLE handle, TFile& file) {
   file.Handle = FromHandle(handle);
   RecordOutput(file);
   EndOpening();
@@ -333,11 +363,13 @@ static bool TakeOutput(HANDLE handle, TFile& file) {
   return true;
 }
 
-static bool RefuseOutput(HANDLE handle) {
+bool RefuseOutput(HANDLE handle) {
   if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   EndOpening();
   return false;
 }
+
+}  // namespace
 
 bool OpenOutputFile(TFileSystem&, const std::string& path, TFile& file,
                     const TProtectedFiles* protectedFiles) {
@@ -367,8 +399,12 @@ bool GetFileSize(const TFile& file, uint64_t& size) {
   return true;
 }
 
+namespace {
+
 // ReadFile and WriteFile take at most a DWORD per call.
-static const size_t kMaxTransfer = 1u << 30;
+const size_t kMaxTransfer = 1u << 30;
+
+}  // namespace
 
 size_t ReadBytes(TFile& file, void* buffer, size_t count) {
   char* out = static_cast<char*>(buffer);
@@ -382,11 +418,15 @@ size_t ReadBytes(TFile& file, void* buffer, size_t count) {
   return done;
 }
 
-static bool GetPosition(const TFile& file, LARGE_INTEGER& position) {
+namespace {
+
+bool GetPosition(const TFile& file, LARGE_INTEGER& position) {
   LARGE_INTEGER zero;
   zero.QuadPart = 0;
   return SetFilePointerEx(AsHandle(file), zero, &position, FILE_CURRENT);
 }
+
+}  // namespace
 
 bool ReadBytesAt(const TFile& file, uint64_t offset, void* buffer, size_t count) {
   // A positioned read moves the file pointer of a synchronous handle; put it back after.
@@ -446,7 +486,9 @@ void CreateDirectoryChain(TFileSystem&, const std::string& directory) {
   }
 }
 
-static std::wstring UpperWide(const std::string& name) {
+namespace {
+
+std::wstring UpperWide(const std::string& name) {
   std::wstring wide = WideOf(name);
   if (!wide.empty()) CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
   return wide;
@@ -460,6 +502,8 @@ struct TWinOutputFolder {
   std::shared_ptr<const std::vector<TOutputIdentity>> Chain;
 };
 
+}  // namespace
+
 // Windows resolves every name itself; only the output folders PrepareOutput met are kept.
 struct TFileSystem {
   std::mutex Lock;
@@ -470,16 +514,18 @@ void TFileSystemFree::operator()(TFileSystem* fileSystem) const { delete fileSys
 
 TFileSystemPtr NewFileSystem() { return TFileSystemPtr(new TFileSystem); }
 
+namespace {
+
 // A name as NTFS matches it: without the trailing dots and spaces that path parsing drops,
 // upper-cased.
-static std::wstring FoldedName(const std::string& name) {
+std::wstring FoldedName(const std::string& name) {
   std::string trimmed = name;
   while (!trimmed.empty() && (trimmed.back() == '.' || trimmed.back() == ' ')) trimmed.pop_back();
   return UpperWide(trimmed);
 }
 
 // The identity of the directory `path` ("" for the current one), through every link.
-static bool DirectoryIdentity(const std::string& path, TFileIdentity& identity) {
+bool DirectoryIdentity(const std::string& path, TFileIdentity& identity) {
   const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   HANDLE handle = CreateFileW(LongPathOf(path.empty() ? "." : path).c_str(), 0, shareAll, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -493,6 +539,8 @@ static bool DirectoryIdentity(const std::string& path, TFileIdentity& identity) 
   CloseHandle(handle);
   return known;
 }
+
+}  // namespace
 
 // Windows resolves the spelling itself; the folder is made component by component, each
 // asked about first.
@@ -574,17 +622,23 @@ std::string SystemTextOfAnsi(const std::string& name) {
 
 std::string NameFileTextOfAnsi(const std::string& name) { return name; }
 
-static bool IsAscii(const std::string& text) {
+namespace {
+
+bool IsAscii(const std::string& text) {
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
+
+}  // namespace
 
 std::string AnsiOfSystemText(const std::string& text) {
   return IsAscii(text) ? text : AnsiOf(WideOf(text));
 }
 
+namespace {
+
 // Standard output when it is a console, else nothing; asked once, since every line asks.
-static HANDLE ConsoleOutput() {
+HANDLE ConsoleOutput() {
   static const HANDLE console = [] {
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode;
@@ -594,6 +648,8 @@ static HANDLE ConsoleOutput() {
   }();
   return console;
 }
+
+}  // namespace
 
 bool WriteConsoleLine(const std::string& line) {
   HANDLE console = ConsoleOutput();
@@ -620,8 +676,12 @@ void AnsiLowerCase(std::string& text) {
   if (!text.empty()) CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
 }
 
+namespace {
+
 // The string values a version record is asked for.
-static const char* const kVersionValueNames[] = {"InternalName", "FileVersion"};
+const char* const kVersionValueNames[] = {"InternalName", "FileVersion"};
+
+}  // namespace
 
 TVersionRecord ReadVersionRecord(const std::string& fileName) {
   TVersionRecord record;

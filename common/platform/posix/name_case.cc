@@ -5,7 +5,9 @@
 #include "platform/platform.h"
 #include "text_encoding.h"
 
-static uint32_t UpperCodePoint(uint32_t codePoint) {
+namespace {
+
+uint32_t UpperCodePoint(uint32_t codePoint) {
   static const std::string kUpper = [] {
     std::string bytes(256, '\0');
     for (int c = 0; c < 256; ++c) bytes[static_cast<size_t>(c)] = static_cast<char>(c);
@@ -19,7 +21,7 @@ static uint32_t UpperCodePoint(uint32_t codePoint) {
 
 // Calls `emit` with each upper-cased character of `name` from byte `start` on, in order.
 template <typename TEmit>
-static void ForEachUpperCharacter(const std::string& name, size_t start, TEmit emit) {
+void ForEachUpperCharacter(const std::string& name, size_t start, TEmit emit) {
   for (size_t i = start; i < name.size();) {
     uint32_t codePoint;
     size_t length = DecodeUtf8(name.data() + i, name.size() - i, codePoint);
@@ -32,6 +34,8 @@ static void ForEachUpperCharacter(const std::string& name, size_t start, TEmit e
     }
   }
 }
+
+}  // namespace
 
 std::string UpperCaseUtf8(const std::string& name) {
   // ASCII, what nearly every name is, casts in place; the rest is decoded.

@@ -7,9 +7,11 @@
 
 #include "platform/posix/name_case.h"
 
+namespace {
+
 // The name of `directory` that `component` (upper-cased: `upper`) stands for, or null.
-static TListedName* FindName(TDirectoryNames& directory, const std::string& component,
-                            const std::string& upper) {
+TListedName* FindName(TDirectoryNames& directory, const std::string& component,
+                     const std::string& upper) {
   auto found = directory.ByUpperCase.find(upper);
   if (found == directory.ByUpperCase.end()) return nullptr;
   if (found->second.Spelling != component) {
@@ -19,8 +21,8 @@ static TListedName* FindName(TDirectoryNames& directory, const std::string& comp
   return &found->second;
 }
 
-static TListedName& AddName(TDirectoryNames& directory, const std::string& name,
-                           std::string upper) {
+TListedName& AddName(TDirectoryNames& directory, const std::string& name,
+                    std::string upper) {
   auto [entry, added] = directory.ByUpperCase.try_emplace(std::move(upper));
   if (added) {
     entry->second.Spelling = name;
@@ -30,7 +32,7 @@ static TListedName& AddName(TDirectoryNames& directory, const std::string& name,
   return directory.OtherSpellings.back();
 }
 
-static void FillNames(TDirectoryNames& directory, std::vector<std::string> names) {
+void FillNames(TDirectoryNames& directory, std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) AddName(directory, name, UpperCaseUtf8(name)).Listed = true;
   directory.Listed = true;
@@ -38,21 +40,21 @@ static void FillNames(TDirectoryNames& directory, std::vector<std::string> names
 
 // Lists `prefix`, the path of `directory`, at the first request. A directory that cannot
 // be listed holds nothing, so every name in it stays as written.
-static void EnsureListed(TPathResolver& resolver, TDirectoryNames& directory,
-                         const std::string& prefix) {
+void EnsureListed(TPathResolver& resolver, TDirectoryNames& directory,
+                  const std::string& prefix) {
   if (directory.Listed) return;
   std::vector<std::string> names;
   if (resolver.ListDirectory(prefix, names)) FillNames(directory, std::move(names));
   directory.Listed = true;
 }
 
-static TDirectoryNames& RootAt(TPathResolver& resolver, const std::string& prefix) {
+TDirectoryNames& RootAt(TPathResolver& resolver, const std::string& prefix) {
   TDirectoryNames*& root = resolver.Roots[prefix];
   if (!root) root = &resolver.Directories.emplace_back();
   return *root;
 }
 
-static TDirectoryNames& NamesBelow(TPathResolver& resolver, TListedName& name) {
+TDirectoryNames& NamesBelow(TPathResolver& resolver, TListedName& name) {
   if (!name.Names) name.Names = &resolver.Directories.emplace_back();
   return *name.Names;
 }
@@ -60,8 +62,8 @@ static TDirectoryNames& NamesBelow(TPathResolver& resolver, TListedName& name) {
 // Resolves `path`; the lock is held. For a path ending in "/" (or the empty one) `named`
 // is left at the names of the directory it names, else at null. An empty component, "."
 // and ".." start a tree of their own.
-static std::string Resolve(TPathResolver& resolver, const std::string& path,
-                           TResolvePurpose purpose, TDirectoryNames** named) {
+std::string Resolve(TPathResolver& resolver, const std::string& path,
+                    TResolvePurpose purpose, TDirectoryNames** named) {
   std::string resolved, component;
   resolved.reserve(path.size());
   size_t begin = 0;
@@ -110,6 +112,8 @@ static std::string Resolve(TPathResolver& resolver, const std::string& path,
   return resolved;
 }
 
+}  // namespace
+
 std::string ResolvePath(TPathResolver& resolver, const std::string& path,
                         TResolvePurpose purpose) {
   std::lock_guard<std::mutex> hold(resolver.Lock);
@@ -125,11 +129,13 @@ void NoteDirectoryListing(TPathResolver& resolver, const std::string& directory,
   if (named && !named->Listed) FillNames(*named, names);
 }
 
+namespace {
+
 // The identity of `directory`, the names of the directory `prefix`, made known once; a
 // directory met before under another path (a link, a mount, another spelling) gives back
 // the names known there. False when `prefix` is no directory.
-static bool KnowIdentity(TPathResolver& resolver, TDirectoryNames*& directory,
-                         const std::string& prefix) {
+bool KnowIdentity(TPathResolver& resolver, TDirectoryNames*& directory,
+                  const std::string& prefix) {
   if (directory->IdentityKnown) return true;
   TFileIdentity identity;
   if (!resolver.GetIdentity(prefix, identity)) return false;
@@ -145,9 +151,9 @@ static bool KnowIdentity(TPathResolver& resolver, TDirectoryNames*& directory,
 }
 
 // Walks `folder` from the current directory, making what is missing. The lock is held.
-static TOutputResult WalkOutputFolder(TPathResolver& resolver, const std::string& folder,
-                                      const std::function<bool(const TOutputIdentity&)>& unwritten,
-                                      TOutputFolder& out) {
+TOutputResult WalkOutputFolder(TPathResolver& resolver, const std::string& folder,
+                               const std::function<bool(const TOutputIdentity&)>& unwritten,
+                               TOutputFolder& out) {
   std::string resolved, component;
   TDirectoryNames* directory = &RootAt(resolver, resolved);
   if (!KnowIdentity(resolver, directory, resolved)) return orFailed;
@@ -182,6 +188,8 @@ static TOutputResult WalkOutputFolder(TPathResolver& resolver, const std::string
   out = {std::move(resolved), directory, std::move(chain)};
   return orReady;
 }
+
+}  // namespace
 
 TOutputResult ResolveOutput(TPathResolver& resolver, const std::string& path,
                             const std::function<bool(const TOutputIdentity&)>& unwritten,
