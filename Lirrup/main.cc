@@ -1,6 +1,7 @@
 // Lirrup: converts every track of every audio stream matching the file masks into a 16-bit
 // PCM WAV file in the current directory.
 #include <algorithm>
+#include <new>
 
 #include "console.h"
 #include "convert_stream.h"
@@ -61,14 +62,25 @@ int main(int argc, char** argv) {
     console.Route = [&pool](const std::string& line) { SubmitLine(pool, line); };
     converter.Pool = &pool;
   }
-  for (const TMaskMatches& matches : streams)
-    WalkFileMask(console, matches, omRead, pnFullPath,
-                 [&console, &protectedFiles, &converter](TFile& file, const std::string& path) {
-                   ConvertStream(console, file, path, protectedFiles, converter);
-                 });
+  // Memory the main thread cannot get (a stream's header, a track's job) ends the run with
+  // one line, after the lines of everything handed out before; nothing is left running.
+  bool outOfMemory = false;
+  try {
+    for (const TMaskMatches& matches : streams)
+      WalkFileMask(console, matches, omRead, pnFullPath,
+                   [&console, &protectedFiles, &converter](TFile& file, const std::string& path) {
+                     ConvertStream(console, file, path, protectedFiles, converter);
+                   });
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+  }
   if (converter.Pool) {
     DrainPool(pool);
     console.Route = nullptr;
+  }
+  if (outOfMemory) {
+    PrintLine("Out of memory.");
+    return esFailed;
   }
   return WalkStatus();
 }

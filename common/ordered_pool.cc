@@ -28,10 +28,9 @@ void AdvanceWaves(TOrderedPool& pool) {
       pool.UnfinishedByWave.erase(unfinished);
     }
     ++pool.ActiveWave;
-    while (!pool.Waiting.empty() && (*pool.Waiting.begin())->Wave == pool.ActiveWave) {
-      pool.Runnable.insert(*pool.Waiting.begin());
-      pool.Waiting.erase(pool.Waiting.begin());
-    }
+    // The node moves from one set to the other: nothing is allocated, nothing thrown.
+    while (!pool.Waiting.empty() && (*pool.Waiting.begin())->Wave == pool.ActiveWave)
+      pool.Runnable.insert(pool.Waiting.extract(pool.Waiting.begin()));
     WakeForRunnable(pool);
   }
 }
@@ -109,22 +108,30 @@ void WaitPrinting(TOrderedPool& pool, std::unique_lock<std::mutex>& lock, TReady
   }
 }
 
+// Everything a job needs is allocated before it joins the queue, so that a bad_alloc
+// leaves the pool as it was (the job not queued) and never a job that no worker can take.
 void Queue(TOrderedPool& pool, std::unique_ptr<TPoolJob> job) {
   std::unique_lock<std::mutex> lock(pool.Mutex);
   WaitPrinting(pool, lock, [&] { return pool.Jobs.size() < pool.MaxJobs; });
-  job->Number = pool.Submitted++;
-  job->Wave = pool.SubmitWave;
   TPoolJob* queued = job.get();
-  pool.Jobs.push_back(std::move(job));
+  queued->Number = pool.Submitted;
+  queued->Wave = pool.SubmitWave;
   if (!queued->Done) {
-    ++pool.UnfinishedByWave[queued->Wave];
+    std::set<TPoolJob*, TJobsByNumber> node;
+    node.insert(queued);
+    uint64_t& unfinished = pool.UnfinishedByWave[queued->Wave];
+    pool.Jobs.push_back(std::move(job));
+    ++unfinished;
     if (queued->Wave != pool.ActiveWave) {
-      pool.Waiting.insert(queued);
+      pool.Waiting.insert(node.extract(node.begin()));
     } else {
-      pool.Runnable.insert(queued);
+      pool.Runnable.insert(node.extract(node.begin()));
       if (pool.Runnable.size() == 1) WakeForRunnable(pool);
     }
+  } else {
+    pool.Jobs.push_back(std::move(job));
   }
+  ++pool.Submitted;
   PrintFinished(pool, lock);
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -30,7 +31,39 @@ bool Eventually(TDone done) {
 
 void Ignore(const std::string&) {}
 
+// ThreadSanitizer's runtime brings an allocator of its own, which the program cannot replace.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define POOL_TEST_KEEPS_THE_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define POOL_TEST_KEEPS_THE_ALLOCATOR 1
+#endif
+
+// Allocations of the main thread that fail on demand: the Nth from now throws bad_alloc.
+thread_local int allocationsUntilFailure = 0;  // 0: none fails
+
+#ifndef POOL_TEST_KEEPS_THE_ALLOCATOR
+void* Allocate(std::size_t size) {
+  if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) throw std::bad_alloc();
+  if (void* memory = std::malloc(size ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+#endif
+
 }  // namespace
+
+// The program's allocator, so that a test can make one allocation of the main thread fail;
+// unarmed it is malloc.
+#ifndef POOL_TEST_KEEPS_THE_ALLOCATOR
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+#endif
 
 TEST(OrderedPool, PrintsLinesInSubmissionOrder) {
   std::vector<std::string> printed;
@@ -231,6 +264,48 @@ TEST(OrderedPool, WorkThatRunsOutOfMemoryEndsWithItsLinesAndTheRunGoesOn) {
   }
   EXPECT_EQ(printed, (std::vector<std::string>{"job 0", "done 0", "job 1", "job 2", "done 2",
                                                "job 3", "job 4", "done 4", "job 5"}));
+}
+
+// Every allocation a submission makes fails in turn, in the active wave and in a later one:
+// a submission that throws leaves no job behind, and the pool runs and prints the others.
+TEST(OrderedPool, ASubmissionThatRunsOutOfMemoryLeavesThePoolAsItWas) {
+#ifdef POOL_TEST_KEEPS_THE_ALLOCATOR
+  GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
+#endif
+  std::vector<std::string> printed, expected;
+  printed.reserve(1000);  // printing allocates nothing (short lines stay in place)
+  std::atomic<bool> release{false};
+  {
+    TOrderedPool pool;
+    ASSERT_EQ(StartPool(pool, 2, 0, [&](const std::string& line) { printed.push_back(line); }),
+              2u);
+    int number = 0;
+    for (int wave = 0; wave < 2; ++wave) {
+      // A job that holds its wave open, so that the next wave's jobs wait.
+      SubmitJob(pool, [&release](unsigned, std::vector<std::string>&) {
+        while (!release) Pause(100);
+      });
+      for (int failAt = 1; failAt <= 8; ++failAt) {
+        std::string line = "job " + std::to_string(number++);
+        bool queued = true;
+        allocationsUntilFailure = failAt;
+        try {
+          SubmitJob(pool, [line](unsigned, std::vector<std::string>& lines) {
+            lines.push_back(line);
+          });
+        } catch (const std::bad_alloc&) {
+          queued = false;
+        }
+        allocationsUntilFailure = 0;
+        if (queued) expected.push_back(line);
+      }
+      if (wave == 0) StartWave(pool);
+    }
+    release = true;
+    DrainPool(pool);
+  }
+  EXPECT_EQ(printed, expected);
+  EXPECT_LT(expected.size(), 16u);  // some submissions did fail
 }
 
 TEST(ThreadCount, TakesAWholeNumberElseTheCoresUpToSixteen) {
