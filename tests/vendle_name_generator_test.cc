@@ -201,3 +201,60 @@ TEST(KeepPathStrings, KeepsNoStringAfterTheFirstThatFindsNoRoom) {
   std::string early = Letters(7) + std::string(250, 'x');
   EXPECT_EQ(GenerateNames(generator, Hashes({"late.txt", early}), nullptr), TNames{early});
 }
+
+namespace {
+
+TNames Texts(const TCandidateList& list) {
+  TNames texts;
+  for (const TKeptString& candidate : list.Candidates)
+    texts.push_back(list.Text.substr(candidate.Offset, candidate.Length));
+  return texts;
+}
+
+// Keeps the strings an entry holding `data` gives, prepared apart as a worker prepares
+// them, with what the generator wants of the entry (or everything).
+void KeepData(TNameGenerator& generator, const std::string& data, bool wantAll = false) {
+  KeepEntryStrings(generator,
+                   PrepareEntryStrings(FindPathRuns(data.data(), data.size()), nullptr,
+                                       wantAll ? TEntryWants{} : EntryWants(generator)));
+}
+
+}  // namespace
+
+TEST(KeepEntryStrings, CountsEveryGuessFormedAndAddsEachOnce) {
+  TNameGenerator generator;
+  KeepData(generator, std::string("music\\\0a.ogg\0music\\\0a.ogg\0b.ogg\0", 32));
+  EXPECT_EQ(Texts(generator.Joined), (TNames{"music\\a.ogg", "music\\b.ogg"}));
+  // Each folder with each bare name found, repeats too: the bound counts what was formed.
+  EXPECT_EQ(generator.JoiningInArchive, 6u);
+  EXPECT_EQ(generator.Strings.size(), 2u);
+}
+
+TEST(KeepEntryStrings, JoinsOnlyTheBareNamesUpToTheStringThatFoundNoRoom) {
+  TNameGenerator generator;
+  Keep(generator, {"kept.wav"});
+  generator.StringsFull = true;
+  // "kept.wav" is kept already and "one.wav" finds no room: the names after it are not
+  // looked at, as when the entry's strings are kept one by one.
+  KeepData(generator, std::string("kept.wav\0one.wav\0two.wav\0sound\\fx\\\0", 35));
+  EXPECT_EQ(Texts(generator.Joined), (TNames{"sound\\fx\\kept.wav", "sound\\fx\\one.wav"}));
+}
+
+TEST(KeepEntryStrings, StopsTheEntrysPathsAtAFolderThatFindsNoRoom) {
+  // A folder whose guesses are past the archive's bound ends the entry's name runs, so the
+  // paths without an extension after it are not kept; prepared with what the generator
+  // wants of the entry or with everything, the entry keeps the same.
+  const std::string data("bell.wav\0walls\\brick01\0sound\\fx\\\0walls\\stone02\0", 47);
+  for (bool wantAll : {false, true}) {
+    TNameGenerator generator;
+    generator.JoiningInArchive = kResolvingPerArchive;
+    KeepData(generator, data, wantAll);
+    EXPECT_EQ(Texts(generator.Extensionless), TNames{"walls\\brick01"}) << wantAll;
+    EXPECT_EQ(Texts(generator.Joined), TNames{}) << wantAll;
+  }
+  // Without bare names no folder is joined, and none ends the paths.
+  TNameGenerator generator;
+  generator.JoiningInArchive = kResolvingPerArchive;
+  KeepData(generator, std::string("walls\\brick01\0sound\\fx\\\0walls\\stone02\0", 38));
+  EXPECT_EQ(Texts(generator.Extensionless), (TNames{"walls\\brick01", "walls\\stone02"}));
+}

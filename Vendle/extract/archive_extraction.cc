@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "extract/entry_buffer.h"
 #include "console.h"
@@ -25,6 +26,7 @@
 #include "ordered_pool.h"
 #include "extract/output_name.h"
 #include "extract/pak_reader.h"
+#include "generator/entry_strings.h"
 #include "generator/path_strings.h"
 #include "run_status.h"
 #include "write_plan.h"
@@ -53,13 +55,22 @@ struct TEntryJob {
   TPreparedOutput Output;  // not Ready in list mode, or when it cannot be opened
 };
 
+// What the generator asks of an entry's bytes: its strings, prepared with the name known
+// for the entry (or null) for what the generator still takes.
+struct TScanRequest {
+  const std::string* Name;
+  TEntryWants Wants;
+  TEntryStrings* Strings;
+};
+
 // Reads, inflates and writes one entry (in list mode reads and inflates only), appending
-// its messages to `lines`. With `pathRuns`, also finds the runs that may hold path-like
-// strings in the bytes that are (or would be) written (FindPathRuns). An entry that memory
+// its messages to `lines`. With `scan`, also prepares for the generator the path-like
+// strings in the bytes that are (or would be) written (FindPathRuns, PrepareEntryStrings).
+// An entry that memory
 // cannot hold is a read error and writes nothing. Runs on the main thread or on a worker:
 // of the run it touches only what stays unchanged while entries are handled.
 void ExtractEntry(const TRunState& run, TEntryWorker& worker, const TFile& archive,
-                  uint64_t archiveSize, const TEntryJob& job, std::string* pathRuns,
+                  uint64_t archiveSize, const TEntryJob& job, const TScanRequest* scan,
                   std::vector<std::string>& lines) {
   if (job.Unsafe) {
     FailLine(lines, "    unsafe output name");
@@ -69,7 +80,7 @@ void ExtractEntry(const TRunState& run, TEntryWorker& worker, const TFile& archi
   // A stored entry that nothing looks into goes from the archive to its file without a
   // buffer. Its bounds are checked first, so that only a failing system makes it a read
   // error after its file was opened.
-  if (entry.PackedSize == 0 && pathRuns == nullptr && !run.Params.ListOnly && !job.NoMemory &&
+  if (entry.PackedSize == 0 && scan == nullptr && !run.Params.ListOnly && !job.NoMemory &&
       StoredInsideArchive(entry, archiveSize)) {
     TFile output;
     if (!OpenPreparedOutput(job.Output, output, &run.Protected)) {
@@ -98,7 +109,9 @@ void ExtractEntry(const TRunState& run, TEntryWorker& worker, const TFile& archi
     else
       FailLine(lines, "    decompression error");  // the stored bytes are written instead
   }
-  if (pathRuns != nullptr) *pathRuns = FindPathRuns(content->Data.get(), content->Size);
+  if (scan != nullptr)
+    *scan->Strings = PrepareEntryStrings(FindPathRuns(content->Data.get(), content->Size),
+                                         scan->Name, scan->Wants);
   if (run.Params.ListOnly) return;
   TFile output;
   if (!OpenPreparedOutput(job.Output, output, &run.Protected)) {
@@ -113,15 +126,15 @@ void ExtractEntry(const TRunState& run, TEntryWorker& worker, const TFile& archi
 // trimmed for the next one. Memory that runs out on the way makes the entry a read error,
 // after its listing line, with whatever it said before dropped.
 void HandleEntry(const TRunState& run, TEntryWorker& worker, const TFile& archive,
-                 uint64_t archiveSize, TEntryJob& job, std::string* pathRuns,
+                 uint64_t archiveSize, TEntryJob& job, const TScanRequest* scan,
                  std::vector<std::string>& lines) {
   lines.push_back(std::move(job.Listing));
   size_t listed = lines.size();
   try {
-    ExtractEntry(run, worker, archive, archiveSize, job, pathRuns, lines);
+    ExtractEntry(run, worker, archive, archiveSize, job, scan, lines);
   } catch (const std::bad_alloc&) {
     lines.resize(listed);
-    if (pathRuns != nullptr) *pathRuns = std::string();
+    if (scan != nullptr) *scan->Strings = TEntryStrings();
     FailLine(lines, "    read error");  // short enough to need no memory of its own
   }
   TrimBuffer(worker.Stored, kKeptBufferBytes);
@@ -197,10 +210,12 @@ void ExtractInOrder(TRunState& run, const TFile& archive, uint64_t archiveSize,
     lines.clear();
     // Once no string finds room, there is nothing left to look for.
     const bool scan = generate && !run.Generator.StringsFull;
-    std::string pathRuns;
-    HandleEntry(run, worker, archive, archiveSize, job, scan ? &pathRuns : nullptr, lines);
+    TEntryStrings strings;
+    TScanRequest request{scan ? KnownNameOf(run.Generator, entry.NameHash) : nullptr,
+                         EntryWants(run.Generator), &strings};
+    HandleEntry(run, worker, archive, archiveSize, job, scan ? &request : nullptr, lines);
     for (const std::string& line : lines) WriteLine(run.Console, line);
-    if (scan) KeepPathRuns(run.Generator, pathRuns, &entry.NameHash);
+    if (scan) KeepEntryStrings(run.Generator, strings);
   }
 }
 
@@ -211,17 +226,19 @@ struct TEntryBatch {
   uint64_t Bytes = 0;
 };
 
-// For the generator the worker only finds the runs of each entry's strings; the main thread
-// keeps their strings in directory order once the batch's lines are printed, so what is
-// kept is what the sequential run keeps. The batch's bytes are given back when the worker
-// is done, but for what its runs hold, which stays counted until they are kept.
+// For the generator the worker finds and prepares each entry's strings, with the name known
+// for the entry when it was handed out (which no later entry changes); the main thread
+// keeps them in directory order once the batch's lines are printed, so what is kept is
+// what the sequential run keeps. The batch's bytes are given back when the worker is
+// done, but for what its strings hold, which stays counted until they are kept.
 void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWorker>& workers,
                  const TFile& archive, uint64_t archiveSize, TEntryBatch& batch) {
   if (batch.Jobs.empty()) return;
   AdmitPoolBytes(pool, batch.Bytes);
   struct TBatchRuns {
-    std::vector<std::string> Runs;  // one per entry
-    std::vector<uint32_t> Hashes;   // of those entries
+    std::vector<TEntryStrings> Strings;         // one per entry
+    std::vector<std::optional<std::string>> Names;  // known for those entries
+    TEntryWants Wants;
     uint64_t HeldBytes = 0;
   };
   std::shared_ptr<TBatchRuns> found;
@@ -229,11 +246,14 @@ void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWorker>& 
   // Once no string finds room, there is nothing left to look for.
   if (run.Params.GenNames && !run.Generator.StringsFull) {
     found = std::make_shared<TBatchRuns>();
-    found->Runs.resize(batch.Jobs.size());
-    for (const TEntryJob& job : batch.Jobs) found->Hashes.push_back(job.Entry.NameHash);
+    found->Strings.resize(batch.Jobs.size());
+    found->Wants = EntryWants(run.Generator);
+    for (const TEntryJob& job : batch.Jobs) {
+      const std::string* name = KnownNameOf(run.Generator, job.Entry.NameHash);
+      found->Names.push_back(name ? std::optional<std::string>(*name) : std::nullopt);
+    }
     keep = [&run, &pool, found] {
-      for (size_t i = 0; i < found->Runs.size(); ++i)
-        KeepPathRuns(run.Generator, found->Runs[i], &found->Hashes[i]);
+      for (const TEntryStrings& strings : found->Strings) KeepEntryStrings(run.Generator, strings);
       FreePoolBytes(pool, found->HeldBytes);
     };
   }
@@ -247,9 +267,13 @@ void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWorker>& 
         lines.reserve(3 * batch.Jobs.size());
         uint64_t runBytes = 0;
         for (size_t i = 0; i < batch.Jobs.size(); ++i) {
-          std::string* runs = found ? &found->Runs[i] : nullptr;
-          HandleEntry(run, worker, archive, archiveSize, batch.Jobs[i], runs, lines);
-          if (runs) runBytes += runs->capacity();
+          TScanRequest request{nullptr, {}, nullptr};
+          if (found)
+            request = {found->Names[i] ? &*found->Names[i] : nullptr, found->Wants,
+                       &found->Strings[i]};
+          HandleEntry(run, worker, archive, archiveSize, batch.Jobs[i], found ? &request : nullptr,
+                      lines);
+          if (found) runBytes += EntryStringsBytes(found->Strings[i]);
         }
         if (found) found->HeldBytes = std::min(runBytes, batch.Bytes);
         FreePoolBytes(pool, batch.Bytes - (found ? found->HeldBytes : 0));

@@ -45,14 +45,19 @@ bool KeepString(TNameGenerator& generator, std::string_view text, uint32_t hash)
   return true;
 }
 
-// Appends `text` unless a candidate with its hash is there already; true when added.
-bool AddCandidate(TCandidateList& list, const std::string& text) {
-  uint32_t hash = PathHash(text);
+// Appends `text` + `more` under `hash` unless a candidate with that hash is there already;
+// true when added.
+bool AddCandidate(TCandidateList& list, uint32_t hash, std::string_view text,
+                  std::string_view more = {}) {
   if (!InsertHash(list.Hashes, hash, static_cast<uint32_t>(list.Candidates.size()))) return false;
   list.Candidates.push_back({static_cast<uint32_t>(list.Text.size()),
-                             static_cast<uint32_t>(text.size()), hash});
-  list.Text += text;
+                             static_cast<uint32_t>(text.size() + more.size()), hash});
+  (list.Text += text) += more;
   return true;
+}
+
+bool AddCandidate(TCandidateList& list, const std::string& text) {
+  return AddCandidate(list, PathHash(text), text);
 }
 
 // The name known for the entry of `entryHash`, or null.
@@ -62,74 +67,44 @@ const std::string* NameOfEntry(const TNameGenerator& generator, const uint32_t* 
   return &generator.Known[index].Name;
 }
 
-// Adds a guess formed from an entry's strings to `list` (the list's count of this archive
-// is from `before` on, `formed` counts what the archive formed for it), within the
-// bounds; false once they are reached.
-bool AddGuess(TNameGenerator& generator, TCandidateList& list, size_t before,
-              size_t& formed, const std::string& candidate) {
-  if (list.Candidates.size() >= kResolvedCandidates ||
-      list.Candidates.size() - before >= kResolvedPerArchive || formed >= kResolvingPerArchive)
-    return false;
-  ++formed;
-  if (!HasHash(generator.StringHashes, PathHash(candidate))) AddCandidate(list, candidate);
+// 131^n modulo 2^32: the hash of a + b is hash(a) * 131^|b| + hash(b).
+uint32_t HashPower(size_t n) {
+  static const std::vector<uint32_t> powers = [] {
+    std::vector<uint32_t> table(kMaxPathString + 1, 1);
+    for (size_t i = 1; i < table.size(); ++i) table[i] = table[i - 1] * 131u;
+    return table;
+  }();
+  uint32_t power = 1;
+  for (; n > kMaxPathString; n -= kMaxPathString) power *= powers[kMaxPathString];
+  return power * powers[n];
+}
+
+// Whether a list of guesses has reached the bounds of the current archive: it takes none
+// for the rest of the archive.
+bool GuessesFull(const TCandidateList& list, size_t before, size_t formed) {
+  const size_t size = list.Candidates.size();
+  return size >= kResolvedCandidates || size - before >= kResolvedPerArchive ||
+         formed >= kResolvingPerArchive;
+}
+
+// The guesses formed from an entry's strings for one list: the list's count of this
+// archive is from `Before` on, `Formed` counts what the archive formed for it.
+struct TGuesses {
+  TCandidateList& List;
+  size_t Before;
+  size_t& Formed;
+};
+
+// Adds a guess of `hash`, its text `text` + `more`, within the bounds: a guess is left
+// out when a found string has its hash, and a repeat of one of the entry's guesses adds
+// nothing but its count. False once the bounds are reached.
+bool AddGuess(const TNameGenerator& generator, TGuesses guesses, uint32_t hash, bool repeat,
+              std::string_view text, std::string_view more = {}) {
+  if (GuessesFull(guesses.List, guesses.Before, guesses.Formed)) return false;
+  ++guesses.Formed;
+  if (!repeat && !HasHash(generator.StringHashes, hash))
+    AddCandidate(guesses.List, hash, text, more);
   return true;
-}
-
-// Whether `text` holds name characters only: letters, digits and "_-./\".
-bool IsPlainName(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-' || c == '.' || c == '/' || c == '\\';
-  });
-}
-
-// `text`, found in the entry named `name`, read relative to that entry's folder. Strings of
-// other characters, which binary data is full of, are left out: the bounds go to names.
-void Resolve(TNameGenerator& generator, const std::string& name, std::string_view text) {
-  if (!IsPlainName(text)) return;
-  RelativeToFolder(name, std::string(text), [&generator](const std::string& candidate) {
-    return AddGuess(generator, generator.Resolved, generator.ResolvedBeforeArchive,
-                    generator.ResolvingInArchive, candidate);
-  });
-}
-
-// Whether every component of the folder `text` has two characters or more and a letter:
-// binary data is full of short runs around a separator that are no folders.
-bool IsWordyFolder(std::string_view text) {
-  size_t length = 0;
-  bool letter = false;
-  for (char c : text) {
-    if (c == '\\' || c == '/') {
-      if (length < 2 || !letter) return false;
-      length = 0;
-      letter = false;
-    } else {
-      ++length;
-      letter = letter || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    }
-  }
-  return true;
-}
-
-// An entry's folders joined with its bare file names (an index that keeps folders in one
-// table and file names with a folder number in another); its paths written without an
-// extension are kept for the search, which tries them under the known extensions.
-void CombineNameRuns(TNameGenerator& generator, const std::string& runs,
-                     const std::vector<std::string>& bare) {
-  ForEachNameRun(runs, [&generator, &bare](std::string_view run) {
-    const std::string text(run);
-    if (text.back() == '\\' || text.back() == '/') {
-      if (bare.empty() || !IsWordyFolder(text)) return true;
-      for (const std::string& name : bare)
-        if (!AddGuess(generator, generator.Joined, generator.JoinedBeforeArchive,
-                      generator.JoiningInArchive, text + name))
-          return false;
-      return true;
-    }
-    if (generator.Extensionless.Candidates.size() < kExtensionlessStrings)
-      AddCandidate(generator.Extensionless, text);
-    return true;
-  });
 }
 
 }  // namespace
@@ -137,23 +112,69 @@ void CombineNameRuns(TNameGenerator& generator, const std::string& runs,
 void KeepPathStrings(TNameGenerator& generator, const std::vector<TPathString>& strings,
                      const uint32_t* entryHash) {
   const std::string* name = NameOfEntry(generator, entryHash);
+  TGuesses resolved{generator.Resolved, generator.ResolvedBeforeArchive,
+                    generator.ResolvingInArchive};
   for (const TPathString& string : strings) {
-    if (name != nullptr) Resolve(generator, *name, string.Text);
+    if (name != nullptr && IsPlainName(string.Text))
+      RelativeToFolder(*name, string.Text, [&](const std::string& candidate) {
+        return AddGuess(generator, resolved, PathHash(candidate), false, candidate);
+      });
     if (!KeepString(generator, string.Text, string.Hash)) return;
   }
 }
 
-void KeepPathRuns(TNameGenerator& generator, const std::string& runs, const uint32_t* entryHash) {
-  const std::string* name = NameOfEntry(generator, entryHash);
-  std::vector<std::string> bare;  // the entry's file names without a folder
-  ForEachPathString(runs, [&generator, name, &bare](std::string_view text) {
-    if (name != nullptr) Resolve(generator, *name, text);
-    if (text.find_first_of("/\\") == std::string_view::npos && bare.size() < kBareNamesPerEntry)
-      bare.emplace_back(text);
-    uint32_t hash = PathHash(text);
-    return HasHash(generator.StringHashes, hash) || KeepString(generator, text, hash);
-  });
-  CombineNameRuns(generator, runs, bare);
+TEntryWants EntryWants(const TNameGenerator& generator) {
+  TEntryWants wants;
+  wants.Guesses =
+      !GuessesFull(generator.Resolved, generator.ResolvedBeforeArchive, generator.ResolvingInArchive);
+  wants.Joined =
+      !GuessesFull(generator.Joined, generator.JoinedBeforeArchive, generator.JoiningInArchive);
+  wants.Paths = generator.Extensionless.Candidates.size() < kExtensionlessStrings;
+  return wants;
+}
+
+const std::string* KnownNameOf(const TNameGenerator& generator, uint32_t entryHash) {
+  return NameOfEntry(generator, &entryHash);
+}
+
+void KeepEntryStrings(TNameGenerator& generator, const TEntryStrings& entry) {
+  // The strings in the order found, each after the guesses read relative to the entry's
+  // folder that were formed for it; the bare names up to the string kept last.
+  TGuesses resolved{generator.Resolved, generator.ResolvedBeforeArchive,
+                    generator.ResolvingInArchive};
+  bool resolving = true;
+  size_t guess = 0, bareEnd = 0;
+  for (const TEntryStrings::TOccurrence& occurrence : entry.Strings) {
+    for (; resolving && guess < occurrence.GuessesEnd; ++guess) {
+      const TEntryText& text = entry.Guesses[guess];
+      resolving = AddGuess(generator, resolved, text.Hash, text.Repeat, TextOf(entry, text));
+    }
+    guess = occurrence.GuessesEnd;
+    bareEnd = occurrence.BareEnd;
+    const TEntryText& string = occurrence.String;
+    if (!string.Repeat && !HasHash(generator.StringHashes, string.Hash) &&
+        !KeepString(generator, TextOf(entry, string), string.Hash))
+      break;
+  }
+  // The folders joined with those bare names (an index that keeps folders in one table
+  // and file names with a folder number in another), each joined hash formed from the two
+  // parts' hashes; the paths written without an extension are kept for the search, which
+  // tries them under the known extensions.
+  TGuesses joined{generator.Joined, generator.JoinedBeforeArchive, generator.JoiningInArchive};
+  for (const TEntryStrings::TNameRun& run : entry.NameRuns) {
+    const std::string_view text = TextOf(entry, run.Text);
+    if (!run.Folder) {
+      if (!run.Text.Repeat && generator.Extensionless.Candidates.size() < kExtensionlessStrings)
+        AddCandidate(generator.Extensionless, run.Text.Hash, text);
+      continue;
+    }
+    for (size_t b = 0; b < bareEnd; ++b) {
+      const TEntryText& bare = entry.Bare[b];
+      if (!AddGuess(generator, joined, run.Text.Hash * HashPower(bare.Length) + bare.Hash,
+                    run.Text.Repeat || bare.Repeat, text, TextOf(entry, bare)))
+        return;
+    }
+  }
 }
 
 namespace {
@@ -336,18 +357,6 @@ void NameFromCandidateList(TDerivationOrder& order, const TCandidateList& list,
     DeriveFromKnown(order);
     if (search.Remaining == 0) return;
   }
-}
-
-// 131^n modulo 2^32: the hash of a + b is hash(a) * 131^|b| + hash(b).
-uint32_t HashPower(size_t n) {
-  static const std::vector<uint32_t> powers = [] {
-    std::vector<uint32_t> table(kMaxPathString + 1, 1);
-    for (size_t i = 1; i < table.size(); ++i) table[i] = table[i - 1] * 131u;
-    return table;
-  }();
-  uint32_t power = 1;
-  for (; n > kMaxPathString; n -= kMaxPathString) power *= powers[kMaxPathString];
-  return power * powers[n];
 }
 
 size_t SeparatorCount(std::string_view text) {

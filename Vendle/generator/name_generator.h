@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/entry_strings.h"
 #include "generator/false_match_budget.h"
 #include "generator/hash_index.h"
 #include "names/name_table.h"
@@ -37,8 +38,6 @@ const size_t kResolvingPerArchive = size_t{1} << 18;
 // Paths found without an extension, kept for the run to be tried under the extensions of
 // the known names.
 const size_t kExtensionlessStrings = size_t{1} << 16;
-// The file names of one entry joined with the folders it holds.
-const size_t kBareNamesPerEntry = 64;
 // Bare names put under the folders of an archive's named entries: their hashes are
 // formed from the two parts' hashes, so the bound on the work is a large one.
 const size_t kUnderFoldersPerArchive = size_t{1} << 18;
@@ -113,10 +112,16 @@ size_t KeptStringRoom(const TNameGenerator& generator);
 void KeepPathStrings(TNameGenerator& generator, const std::vector<TPathString>& strings,
                      const uint32_t* entryHash = nullptr);
 
-// Keeps the strings of an entry's runs (FindPathRuns), as many as there is room for, the
-// same way.
-void KeepPathRuns(TNameGenerator& generator, const std::string& runs,
-                  const uint32_t* entryHash = nullptr);
+// The name known for the entry of `entryHash` (to prepare its strings with), or null.
+const std::string* KnownNameOf(const TNameGenerator& generator, uint32_t entryHash);
+
+// What the generator can still take of the current archive's entries.
+TEntryWants EntryWants(const TNameGenerator& generator);
+
+// Keeps an entry's strings (PrepareEntryStrings, with the name KnownNameOf gives for it and
+// what EntryWants said when it was handed out), as many as there is room for, the same
+// way; the guesses formed from them too.
+void KeepEntryStrings(TNameGenerator& generator, const TEntryStrings& entry);
 
 // A name-file line that named an entry.
 void NoteNamedEntry(TNameGenerator& generator, const std::string& name);

@@ -1,0 +1,103 @@
+#include "generator/entry_strings.h"
+
+#include <algorithm>
+
+#include "generator/hash_index.h"
+#include "generator/name_derivations.h"
+#include "generator/path_strings.h"
+#include "names/hash_name.h"
+
+bool IsPlainName(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '_' || c == '-' || c == '.' || c == '/' || c == '\\';
+  });
+}
+
+namespace {
+
+// Whether every component of the folder `text` has two characters or more and a letter:
+// binary data is full of short runs around a separator that are no folders.
+bool IsWordyFolder(std::string_view text) {
+  size_t length = 0;
+  bool letter = false;
+  for (char c : text) {
+    if (c == '\\' || c == '/') {
+      if (length < 2 || !letter) return false;
+      length = 0;
+      letter = false;
+    } else {
+      ++length;
+      letter = letter || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    }
+  }
+  return true;
+}
+
+// `text` in `all`, marked as a repeat when it is the text of the first one of its hash in
+// `list` (`seen` indexes it by hash); a repeat shares that one's text.
+TEntryText AddText(std::string& all, THashIndex& seen, const std::vector<TEntryText>& list,
+                   std::string_view text) {
+  const uint32_t hash = PathHash(text);
+  uint32_t index;
+  if (FindHash(seen, hash, index) && list[index].Length == text.size() &&
+      all.compare(list[index].Offset, text.size(), text) == 0)
+    return {list[index].Offset, list[index].Length, hash, true};
+  InsertHash(seen, hash, static_cast<uint32_t>(list.size()));  // the first of the hash stays
+  TEntryText added{static_cast<uint32_t>(all.size()), static_cast<uint32_t>(text.size()), hash,
+                   false};
+  all += text;
+  return added;
+}
+
+}  // namespace
+
+TEntryStrings PrepareEntryStrings(const std::string& runs, const std::string* name,
+                                  TEntryWants wants) {
+  TEntryStrings strings;
+  THashIndex seenStrings, seenGuesses, seenBare;
+  std::vector<TEntryText> stringTexts;  // of Strings, for their repeats
+  ForEachPathString(runs, [&](std::string_view text) {
+    if (strings.Text.size() >= kEntryStringBytes) return false;
+    if (wants.Guesses && name != nullptr && IsPlainName(text))
+      RelativeToFolder(*name, std::string(text), [&](const std::string& guess) {
+        strings.Guesses.push_back(AddText(strings.Text, seenGuesses, strings.Guesses, guess));
+        return true;
+      });
+    // The bare names also tell where the folders end the runs (KeepEntryStrings).
+    if ((wants.Joined || wants.Paths) && text.find_first_of("/\\") == std::string_view::npos &&
+        strings.Bare.size() < kBareNamesPerEntry)
+      strings.Bare.push_back(AddText(strings.Text, seenBare, strings.Bare, text));
+    strings.Strings.push_back({AddText(strings.Text, seenStrings, stringTexts, text),
+                               static_cast<uint32_t>(strings.Guesses.size()),
+                               static_cast<uint32_t>(strings.Bare.size())});
+    stringTexts.push_back(strings.Strings.back().String);
+    return true;
+  });
+  // A folder joined with bare names that find no room ends the entry's runs: without the
+  // paths the folders alone are wanted, without the folders they are kept for where they
+  // end the paths.
+  if (!wants.Paths && !wants.Joined) return strings;
+  THashIndex seen[2];  // of the folders and of the paths
+  std::vector<TEntryText> runTexts[2];
+  ForEachNameRun(runs, [&](std::string_view run) {
+    if (strings.Text.size() >= kEntryStringBytes) return false;
+    const bool folder = run.back() == '\\' || run.back() == '/';
+    if ((folder && !IsWordyFolder(run)) || (!folder && !wants.Paths)) return true;
+    runTexts[folder].push_back(AddText(strings.Text, seen[folder], runTexts[folder], run));
+    strings.NameRuns.push_back({runTexts[folder].back(), folder});
+    return true;
+  });
+  return strings;
+}
+
+size_t EntryStringsBytes(const TEntryStrings& strings) {
+  return strings.Text.capacity() +
+         strings.Strings.capacity() * sizeof(TEntryStrings::TOccurrence) +
+         (strings.Guesses.capacity() + strings.Bare.capacity()) * sizeof(TEntryText) +
+         strings.NameRuns.capacity() * sizeof(TEntryStrings::TNameRun);
+}
+
+std::string_view TextOf(const TEntryStrings& strings, const TEntryText& text) {
+  return std::string_view(strings.Text.data() + text.Offset, text.Length);
+}
