@@ -2,8 +2,9 @@
 // min-max and peak memory, then the targets, each a ratio of two commands timed side by
 // side in one group, or a limit, with its verdict.
 //   report RESULTS WORK CORES RUNS ROUNDS WARMUP SMOKE GROUP...
-// RESULTS holds hyperfine's GROUP.ROUND.csv files, rss.csv ("group,command,KiB" lines) and
-// decoder.log (decode_speed's output); WORK is the workload, whose largest file and
+// RESULTS holds hyperfine's GROUP.ROUND.csv files, rss.csv ("group,command,KiB" lines),
+// groups.csv ("group,when,commit,load average" lines) and decoder.log (decode_speed's
+// output); a group without results is left out. WORK is the workload, whose largest file and
 // largest audio data chunk set the memory limits. Exits 0 whatever the verdicts.
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,7 @@ struct TCommandTimes {
 struct TResults {
   std::vector<TCommandTimes> Commands;  // in the order of the groups and their commands
   std::map<std::string, double> PeakKiB;  // by "group/command"
+  std::vector<std::vector<std::string>> Groups;  // group, when, commit, load average
   double DecoderSpeed = NAN;  // million samples/s of the slowest channel count
 };
 
@@ -102,6 +104,12 @@ TResults ReadResults(const fs::path& dir, const std::vector<std::string>& groups
     if (fields.size() == 3) results.PeakKiB[fields[0] + "/" + fields[1]] = atof(fields[2].c_str());
   }
 
+  std::ifstream groupsRun(dir / "groups.csv");
+  while (std::getline(groupsRun, line)) {
+    std::vector<std::string> fields = SplitCsvLine(line);
+    if (fields.size() == 4) results.Groups.push_back(fields);
+  }
+
   std::ifstream decoder(dir / "decoder.log");
   const std::regex speed(R"(([0-9.]+) million samples)");
   while (std::getline(decoder, line)) {
@@ -156,12 +164,17 @@ double Ratio(const TResults& results, const std::string& group, const std::strin
   return Median(results, group, a) / Median(results, group, b);
 }
 
+// A figure of a group that did not run is left out.
 void PrintInfo(const char* what, double value) {
-  printf("| %s | %.2f | | for reference |\n", what, value);
+  if (!std::isnan(value)) printf("| %s | %.2f | | for reference |\n", what, value);
 }
 
 // A figure held to `limit`, from below (`below`: at most the limit) or from above.
 void PrintTarget(const char* what, double value, double limit, bool below) {
+  if (std::isnan(value)) {
+    printf("| %s | | %s %g | not measured |\n", what, below ? "<=" : ">=", limit);
+    return;
+  }
   bool holds = !std::isnan(value) && (below ? value <= limit : value >= limit);
   printf("| %s | %.2f | %s %g | %s |\n", what, value, below ? "<=" : ">=", limit,
          holds ? "holds" : "MISSED");
@@ -197,6 +210,13 @@ int main(int argc, char** argv) {
   printf("%d cores; %d round(s) of %d warm-up and %d timed run(s) per command, side by\n",
          cores, rounds, warmup, runs);
   printf("side; the median of the round medians in seconds, min-max over all timed runs.\n\n");
+  if (!results.Groups.empty()) {
+    printf("| work | measured | commit | load average (1, 5, 15 min) |\n|---|---|---|---|\n");
+    for (const std::vector<std::string>& group : results.Groups)
+      printf("| %s | %s | %s | %s |\n", group[0].c_str(), group[1].c_str(), group[2].c_str(),
+             group[3].c_str());
+    printf("\n");
+  }
   printf("| work | command | median s | min-max s | peak RSS MiB |\n|---|---|---|---|---|\n");
   for (const TCommandTimes& times : results.Commands) {
     auto peak = results.PeakKiB.find(times.Group + "/" + times.Command);
@@ -207,29 +227,45 @@ int main(int argc, char** argv) {
 
   printf("\n| target | measured | limit | verdict |\n|---|---|---|---|\n");
   const TResults& t = results;
-  PrintTarget("game zlib: Vendle / bsdtar", Ratio(t, "game_zlib", "Vendle", "bsdtar -xf"), 0.15,
+  // Each Vendle row against the limit loop of its group, the same entries written to the
+  // same tree on as many threads with nothing kept in order; and against the peers.
+  PrintTarget("game zlib: Vendle / limit loop", Ratio(t, "game_zlib", "Vendle", "limit loop"),
+              1.3, true);
+  PrintInfo("game zlib: Vendle 1 thread / limit loop 1 thread",
+            Ratio(t, "game_zlib", "Vendle 1 thread", "limit loop 1 thread"));
+  PrintTarget("game zlib: Vendle / bsdtar", Ratio(t, "game_zlib", "Vendle", "bsdtar -xf"), 0.10,
               true);
   PrintTarget("game zlib, both pinned to one core: Vendle / bsdtar",
-              Ratio(t, "game_zlib", "Vendle pinned", "bsdtar pinned"), 0.65, true);
+              Ratio(t, "game_zlib", "Vendle pinned", "bsdtar pinned"), 0.60, true);
   PrintInfo("game zlib: Vendle 1 thread / bsdtar",
             Ratio(t, "game_zlib", "Vendle 1 thread", "bsdtar -xf"));
   PrintInfo("game zlib: Vendle / unzip", Ratio(t, "game_zlib", "Vendle", "unzip -q"));
-  PrintInfo("game zlib: Vendle 1 thread / raw inflate",
-            Ratio(t, "game_zlib", "Vendle 1 thread", "raw inflate"));
-  PrintTarget("game stored: Vendle / cp -r", Ratio(t, "game_stored", "Vendle", "cp -r"), 0.5,
+  PrintTarget("game stored: Vendle / limit loop",
+              Ratio(t, "game_stored", "Vendle", "limit loop"), 1.3, true);
+  PrintInfo("game stored: Vendle 1 thread / limit loop 1 thread",
+            Ratio(t, "game_stored", "Vendle 1 thread", "limit loop 1 thread"));
+  PrintTarget("game stored: Vendle / cp -r", Ratio(t, "game_stored", "Vendle", "cp -r"), 0.30,
               true);
   PrintInfo("game stored: Vendle 1 thread / cp -r",
             Ratio(t, "game_stored", "Vendle 1 thread", "cp -r"));
-  PrintTarget("small stored: Vendle / tar", Ratio(t, "small_stored", "Vendle", "tar -xf"), 0.5,
-              true);
-  PrintInfo("small stored: Vendle 1 thread / tar",
-            Ratio(t, "small_stored", "Vendle 1 thread", "tar -xf"));
-  PrintInfo("small stored: write floor / tar",
-            Ratio(t, "small_stored", "write floor", "tar -xf"));
-  PrintTarget("small zlib: Vendle / unzip", Ratio(t, "small_zlib", "Vendle", "unzip -q"), 0.3,
+  PrintTarget("small zlib: Vendle / limit loop", Ratio(t, "small_zlib", "Vendle", "limit loop"),
+              1.3, true);
+  PrintInfo("small zlib: Vendle 1 thread / limit loop 1 thread",
+            Ratio(t, "small_zlib", "Vendle 1 thread", "limit loop 1 thread"));
+  PrintTarget("small zlib: Vendle / unzip", Ratio(t, "small_zlib", "Vendle", "unzip -q"), 0.15,
               true);
   PrintInfo("small zlib: Vendle 1 thread / unzip",
             Ratio(t, "small_zlib", "Vendle 1 thread", "unzip -q"));
+  PrintTarget("small stored: Vendle / limit loop",
+              Ratio(t, "small_stored", "Vendle", "limit loop"), 1.3, true);
+  PrintInfo("small stored: Vendle 1 thread / limit loop 1 thread",
+            Ratio(t, "small_stored", "Vendle 1 thread", "limit loop 1 thread"));
+  PrintTarget("small stored: Vendle / tar", Ratio(t, "small_stored", "Vendle", "tar -xf"), 0.20,
+              true);
+  PrintInfo("small stored: Vendle 1 thread / tar",
+            Ratio(t, "small_stored", "Vendle 1 thread", "tar -xf"));
+  PrintTarget("no names: Vendle / limit loop",
+              Ratio(t, "names", "Vendle no names", "limit loop no names"), 1.3, true);
   // The name file is read before the first entry, on one thread: against the run on the
   // machine's cores its time weighs more, so the limit holds the sequential pair.
   PrintTarget("1M names, 1 thread: added time / run without",
@@ -237,11 +273,12 @@ int main(int argc, char** argv) {
               true);
   PrintInfo("1M names: added time / run without",
             Ratio(t, "names", "Vendle 1M names", "Vendle no names") - 1);
-  PrintTarget("big audio: Lirrup / sox", Ratio(t, "audio_big", "Lirrup", "sox"), 0.1, true);
-  PrintInfo("big audio: Lirrup 1 thread / sox", Ratio(t, "audio_big", "Lirrup 1 thread", "sox"));
   PrintTarget("big audio: Lirrup / WAV write floor",
               Ratio(t, "audio_big", "Lirrup", "WAV write floor"), 1.3, true);
-  PrintTarget("small audio: Lirrup / sox", Ratio(t, "audio_small", "Lirrup", "sox"), 0.04, true);
+  PrintTarget("big audio: Lirrup / sox", Ratio(t, "audio_big", "Lirrup", "sox"), 0.06, true);
+  PrintInfo("big audio: Lirrup 1 thread / sox", Ratio(t, "audio_big", "Lirrup 1 thread", "sox"));
+  PrintTarget("small audio: Lirrup / sox", Ratio(t, "audio_small", "Lirrup", "sox"), 0.025,
+              true);
   PrintInfo("small audio: Lirrup 1 thread / sox",
             Ratio(t, "audio_small", "Lirrup 1 thread", "sox"));
   PrintTarget("decoder, million samples/s", t.DecoderSpeed, 500, false);
