@@ -2,37 +2,46 @@
 
 namespace {
 
-bool AnyIn(const std::unordered_set<TOutputIdentity>& set,
-           const std::vector<TOutputIdentity>* identities) {
-  if (identities == nullptr || set.empty()) return false;
-  for (const TOutputIdentity& identity : *identities)
-    if (set.count(identity)) return true;
+bool IsFileOfWave(const TWritePlan& plan, const TOutputIdentity& identity) {
+  auto file = plan.Files.find(identity);
+  return file != plan.Files.end() && file->second == plan.Wave;
+}
+
+bool AnyFileOfWave(const TWritePlan& plan, const std::vector<TOutputIdentity>& identities) {
+  if (plan.Files.empty()) return false;
+  for (const TOutputIdentity& identity : identities)
+    if (IsFileOfWave(plan, identity)) return true;
   return false;
 }
 
 }  // namespace
 
 bool PlanOutput(TWritePlan& plan, const TPlannedOutput& output) {
-  const std::vector<TOutputIdentity>* folders = output.Folders.get();
-  bool cut = plan.WaveFiles.count(output.Identity) || plan.WaveFolders.count(output.Identity) ||
-             (folders != plan.LastFolders && AnyIn(plan.WaveFiles, folders));
+  const TFolderChain& folders = output.Folders;
+  auto known = plan.Files.find(output.Identity);
+  bool newChain = folders != nullptr && !plan.WaveChains.count(folders);
+  bool cut = (known != plan.Files.end() && known->second == plan.Wave) ||
+             (!plan.WaveFolders.empty() && plan.WaveFolders.count(output.Identity)) ||
+             (newChain && AnyFileOfWave(plan, *folders));
   if (cut) {
     ++plan.Wave;
-    plan.WaveFiles.clear();
     plan.WaveFolders.clear();
-    plan.LastFolders = nullptr;
+    plan.WaveChains.clear();
+    newChain = folders != nullptr;
   }
-  plan.WaveFiles.insert(output.Identity);
-  plan.Unwritten.insert(output.Identity);
-  if (folders != nullptr && folders != plan.LastFolders) {
+  if (known != plan.Files.end())
+    known->second = plan.Wave;
+  else
+    plan.Files.emplace(output.Identity, plan.Wave);
+  if (newChain) {
     plan.WaveFolders.insert(folders->begin(), folders->end());
-    plan.LastFolders = folders;
+    plan.WaveChains.insert(folders);
   }
   return cut;
 }
 
 bool IsUnwrittenFile(const TWritePlan& plan, const TOutputIdentity& folder) {
-  return plan.Unwritten.count(folder) != 0;
+  return plan.Files.count(folder) != 0;
 }
 
 void ForgetWrittenOutputs(TWritePlan& plan) {

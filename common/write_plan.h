@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -24,13 +25,28 @@ struct TPlannedOutput {
   std::shared_ptr<const std::vector<TOutputIdentity>> Folders;
 };
 
+// std::hash of an identity, in a form the tables keep beside each entry (a hash that may
+// throw is kept by libstdc++), so that a lookup or a rehash never hashes a stored name
+// again.
+struct TKeptIdentityHash {
+  size_t operator()(const TOutputIdentity& identity) const {
+    return std::hash<TOutputIdentity>()(identity);
+  }
+};
+
+typedef std::shared_ptr<const std::vector<TOutputIdentity>> TFolderChain;
+
 struct TWritePlan {
   size_t Wave = 0;  // of the output planned last
-  std::unordered_set<TOutputIdentity> WaveFiles;
-  std::unordered_set<TOutputIdentity> WaveFolders;
-  const std::vector<TOutputIdentity>* LastFolders = nullptr;  // already in WaveFolders
-  // Every file planned since ForgetWrittenOutputs, in any wave: what may not be written yet.
-  std::unordered_set<TOutputIdentity> Unwritten;
+  // Every file planned since ForgetWrittenOutputs, in any wave (what may not be written
+  // yet), with the wave it was planned in last: those of Wave are the files of the wave.
+  // One table for both, so that an output costs one look and one entry.
+  std::unordered_map<TOutputIdentity, size_t, TKeptIdentityHash> Files;
+  std::unordered_set<TOutputIdentity, TKeptIdentityHash> WaveFolders;
+  // The chains of folders met in the wave, whose folders are in WaveFolders. Once a chain
+  // is in the wave, no file of the wave can be one of its folders (that file would start a
+  // new wave), so each chain is looked at once per wave, however many outputs share it.
+  std::unordered_set<TFolderChain> WaveChains;
 };
 
 // Adds `output` to the plan; true when it starts a new wave.

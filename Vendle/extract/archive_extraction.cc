@@ -161,7 +161,11 @@ bool NameEntry(TRunState& run, const TDirEntry& entry, const std::string& archiv
     origin = noFound;
   }
   job.Entry = entry;
-  job.Listing = Format("  %.8X ", entry.NameHash) + name;
+  // "  HASH name", the hash in eight upper-case hex digits.
+  job.Listing.assign(11 + name.size(), ' ');
+  for (int digit = 0; digit < 8; ++digit)
+    job.Listing[2 + digit] = "0123456789ABCDEF"[(entry.NameHash >> (28 - 4 * digit)) & 15];
+  job.Listing.replace(11, name.size(), name);
   job.Unsafe = !MakeOutputPath(name, origin, path);
   return true;
 }

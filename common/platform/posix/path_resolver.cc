@@ -209,10 +209,18 @@ TOutputResult ResolveOutput(TPathResolver& resolver, const std::string& path,
   if (name.empty() || name == ".") return orFailed;  // the folder itself
   EnsureListed(resolver, *folder.Names, folder.Resolved);
   std::string upper = UpperCaseUtf8(name);
-  TListedName* known = FindName(*folder.Names, name, upper);
+  // One look at the folder's names: a name not there yet is recorded as the run's at once.
+  auto [entry, added] = folder.Names->ByUpperCase.try_emplace(upper);
+  const TListedName* known = nullptr;
+  if (added) {
+    entry->second.Spelling = name;
+  } else {
+    known = FindName(*folder.Names, name, upper);
+  }
   output.Existed = known != nullptr && known->Listed;
-  output.Path = folder.Resolved + (known ? known->Spelling : name);
-  if (!known) AddName(*folder.Names, name, upper);
+  output.Path.reserve(folder.Resolved.size() + name.size());
+  output.Path = folder.Resolved;
+  output.Path += known ? known->Spelling : name;
   output.Identity = {folder.Names->Identity, std::move(upper)};
   output.Folders = folder.Chain;
   return orReady;
