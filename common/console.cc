@@ -1,7 +1,6 @@
-// Lines go through stdio's buffer and reach the terminal or pipe in the order written;
-// there is no separate error stream to interleave with. A Windows console gets each line
-// from the platform layer instead, as UTF-16; it never gets bytes through stdio, so the two
-// cannot interleave either.
+// Lines reach the terminal or pipe in the order written, in blocks (QueueConsoleLine);
+// there is no separate error stream to interleave with. A Windows console gets its blocks
+// from the platform layer as UTF-16.
 #include "console.h"
 
 #include <cstdarg>
@@ -9,14 +8,11 @@
 
 #include "platform/platform.h"
 
-void PrintLine(const std::string& line) {
-  // Standard output is the only channel there is: a failure to write to it has nowhere
-  // to be reported.
-  if (WriteConsoleLine(line)) return;
-  std::string bytes = AnsiOfSystemText(line);
-  (void)fwrite(bytes.data(), 1, bytes.size(), stdout);
-  (void)fputc('\n', stdout);
-}
+// Standard output is the only channel there is: a failure to write to it has nowhere to be
+// reported.
+void PrintLine(const std::string& line) { QueueConsoleLine(line); }
+
+void FlushLines() { FlushConsole(); }
 
 void WriteLine(const TConsole& console, const std::string& line) {
   if (console.Route)

@@ -15,8 +15,13 @@ struct TConsole {
 // Hands `line` to the console's route, or prints it when there is none.
 void WriteLine(const TConsole& console, const std::string& line);
 
-// Prints `line` to standard output, for the lines no route can reach.
+// Prints `line` to standard output, for the lines no route can reach. Lines are written in
+// blocks: a block goes out when it is full, at FlushLines, and when the process ends.
 void PrintLine(const std::string& line);
+
+// Writes the lines printed so far: before the main thread waits, or starts on something
+// that takes a while, the user sees every line that is there.
+void FlushLines();
 
 // printf-style formatting into a string, for the messages that carry numbers and names.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

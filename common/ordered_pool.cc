@@ -7,6 +7,8 @@
 #include <new>
 #include <system_error>
 
+#include "console.h"
+
 namespace {
 
 constexpr unsigned kJobsPerWorker = 64;
@@ -85,10 +87,12 @@ unsigned StartPool(TOrderedPool& pool, unsigned threads, uint64_t byteWindow,
 
 namespace {
 
-// Prints the lines of the finished jobs at the head. Called with the mutex held, which is
-// let go while printing.
-void PrintFinished(TOrderedPool& pool, std::unique_lock<std::mutex>& lock) {
+// Prints the lines of the finished jobs at the head; false when there were none. Called
+// with the mutex held, which is let go while printing.
+bool PrintFinished(TOrderedPool& pool, std::unique_lock<std::mutex>& lock) {
+  bool printed = false;
   while (!pool.Jobs.empty() && pool.Jobs.front()->Done) {
+    printed = true;
     std::unique_ptr<TPoolJob> job = std::move(pool.Jobs.front());
     pool.Jobs.pop_front();
     lock.unlock();
@@ -96,14 +100,26 @@ void PrintFinished(TOrderedPool& pool, std::unique_lock<std::mutex>& lock) {
     if (job->Printed) job->Printed();
     lock.lock();
   }
+  return printed;
 }
 
-// Waits, printing, until `ready` holds. Called with the mutex held.
+// Waits, printing, until `ready` holds. Called with the mutex held. The console's lines
+// are written out before each wait (FlushLines), outside the lock, so that the user sees
+// every line printed so far while the main thread waits; what finished meanwhile is
+// printed and written before the wait.
 template <typename TReady>
 void WaitPrinting(TOrderedPool& pool, std::unique_lock<std::mutex>& lock, TReady ready) {
+  bool flushed = false;
   for (;;) {
-    PrintFinished(pool, lock);
+    if (PrintFinished(pool, lock)) flushed = false;
     if (ready()) return;
+    if (!flushed) {
+      lock.unlock();
+      FlushLines();
+      lock.lock();
+      flushed = true;
+      continue;
+    }
     pool.JobDone.wait(lock);
   }
 }

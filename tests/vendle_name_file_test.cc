@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "byte_writer.h"
+#include "console.h"
 #include "names/hash_name.h"
 #include "names/name_file.h"
 #include "names/name_table.h"
@@ -170,9 +171,10 @@ TEST(NameTable, FailsForAMissingFile) {
   TTempDir dir;
   TFileSystemPtr files = NewFileSystem();
   TNameTable table;
+  FlushLines();
   testing::internal::CaptureStdout();
   bool loaded = LoadNameFile(*files, dir / "missing.txt", table);
-  fflush(stdout);
+  FlushLines();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "error: cannot read name file\n");
   EXPECT_FALSE(loaded);
 }

@@ -212,6 +212,8 @@ void ExtractInOrder(TRunState& run, const TFile& archive, uint64_t archiveSize,
     if (!NameEntry(run, entry, archiveName, unnamed, job, path)) continue;
     if (WillOpenOutput(run, job, archiveSize)) Prepare(*run.Files, path, nullptr, job);
     lines.clear();
+    // An entry that takes a while to read and write shows the lines before it first.
+    if (EntryBytes(entry, archiveSize) >= kKeptBufferBytes) FlushLines();
     // Once no string finds room, there is nothing left to look for.
     const bool scan = generate && !run.Generator.StringsFull;
     TEntryStrings strings;

@@ -215,10 +215,14 @@ std::string NameFileTextOfAnsi(const std::string& name);
 // character it has no form for (never a best-fit look-alike).
 std::string AnsiOfSystemText(const std::string& text);
 
-// Writes `line` and a line end to standard output when that is a console (on Windows as
-// UTF-16, so that every letter shows whatever the console's code page) and returns true;
-// returns false, writing nothing, when it is a file or a pipe, and always on POSIX.
-bool WriteConsoleLine(const std::string& line);
+// Standard output, the console, in blocks: QueueConsoleLine adds `line` (system text) and
+// a line end to the block, which is written when it is full, by FlushConsole, when the
+// process ends (also by std::terminate), and by an interrupt before it ends the run
+// (PrepareProcess). On a Windows console the block goes as UTF-16, so that every letter
+// shows whatever the console's code page; to a file or a pipe as the bytes of
+// AnsiOfSystemText, on Windows with CR LF line ends. Main thread only.
+void QueueConsoleLine(const std::string& line);
+void FlushConsole();
 
 // ANSI upper- and lower-casing of a byte string, in place: a-z and the letters of the
 // Windows-1252 code page; every other byte stays.

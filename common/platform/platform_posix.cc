@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,9 +16,12 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 
+#include "platform/console_block.h"
 #include "platform/posix/name_case.h"
 #include "platform/posix/path_resolver.h"
 #include "text_encoding.h"
@@ -78,6 +82,21 @@ void GiveBack(TOutputRecord* record) {
   if (record != nullptr) record->State.store(rsFree);
 }
 
+// Standard output as the interrupt handler writes it: a piece of at most PIPE_BUF bytes at
+// a time, each once there is room for it, waiting at most 100 ms, so that a console that
+// nobody reads cannot hold back the end of the run.
+void WriteOutputOnInterrupt(const char* bytes, size_t count) {
+  while (count > 0) {
+    struct pollfd ready = {STDOUT_FILENO, POLLOUT, 0};
+    if (poll(&ready, 1, 100) <= 0 || (ready.revents & POLLOUT) == 0) return;
+    ssize_t put = write(STDOUT_FILENO, bytes, std::min<size_t>(count, PIPE_BUF));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    bytes += put;
+    count -= static_cast<size_t>(put);
+  }
+}
+
 // Removes every output recorded as open and ends the process by `signalNumber`, whose
 // handler has been reset to the default action, as a shell expects of a program it
 // interrupted (status 128 + the signal). Outputs that other threads are opening at this
@@ -91,6 +110,7 @@ void RemoveOutputsAndEnd(int signalNumber) {
   for (TOutputRecordBlock* block = &firstOutputRecords; block != nullptr; block = block->Next.load())
     for (TOutputRecord& record : block->Records)
       if (record.State.load() == rsOpen) unlink(record.Path);
+  WriteConsoleBlockOnInterrupt(WriteOutputOnInterrupt);
   (void)raise(signalNumber);
   _exit(128 + signalNumber);
 }
@@ -143,6 +163,37 @@ void RemoveOutputsOn(int signalNumber, int otherSignal) {
   (void)sigaction(signalNumber, &action, nullptr);
 }
 
+void WriteOutput(const char* bytes, size_t count) {
+  while (count > 0) {
+    ssize_t put = write(STDOUT_FILENO, bytes, std::min<size_t>(count, SSIZE_MAX));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;  // the console is the only channel there is
+    bytes += put;
+    count -= static_cast<size_t>(put);
+  }
+}
+
+// The block is written with SIGINT and SIGTERM held off this thread: a handler that ran
+// here in the middle of the write could not know how much of it was written. A signal
+// that comes meanwhile runs on another thread, which waits for the write, or right after.
+void FlushConsoleBlock() {
+  sigset_t interrupts, saved;
+  sigemptyset(&interrupts);
+  sigaddset(&interrupts, SIGINT);
+  sigaddset(&interrupts, SIGTERM);
+  (void)pthread_sigmask(SIG_BLOCK, &interrupts, &saved);
+  WriteConsoleBlock(WriteOutput);
+  (void)pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+std::terminate_handler defaultTerminate = nullptr;
+
+void FlushConsoleAndTerminate() {
+  FlushConsole();
+  if (defaultTerminate) defaultTerminate();
+  std::abort();
+}
+
 }  // namespace
 
 // signal() fails only for an invalid signal number. With SIGPIPE ignored, a console whose
@@ -152,6 +203,10 @@ void PrepareProcess() {
   (void)signal(SIGPIPE, SIG_IGN);
   RemoveOutputsOn(SIGINT, SIGTERM);
   RemoveOutputsOn(SIGTERM, SIGINT);
+  // The lines still in the console's block go out however the process ends but by a
+  // signal: at its end, and before an abort for a failure nothing caught.
+  (void)atexit(FlushConsole);
+  defaultTerminate = std::set_terminate(FlushConsoleAndTerminate);
 }
 
 bool IsPathDelimiter(char c) { return c == '/' || c == '\\'; }
@@ -513,7 +568,13 @@ std::string NameFileTextOfAnsi(const std::string& name) { return Utf8OfWindows12
 
 std::string AnsiOfSystemText(const std::string& text) { return text; }
 
-bool WriteConsoleLine(const std::string&) { return false; }
+void QueueConsoleLine(const std::string& line) {
+  AddConsoleLine(line.data(), line.size(), FlushConsoleBlock);
+}
+
+void FlushConsole() {
+  if (!ConsoleBlockEmpty()) FlushConsoleBlock();
+}
 
 namespace {
 

@@ -12,12 +12,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <unordered_map>
 
 #include "little_endian.h"
+#include "platform/console_block.h"
 
 // Both tools expand `*` and `?` themselves, through the directory search; the C runtime
 // must hand the mask over as typed instead of globbing it into file names.
@@ -87,6 +90,9 @@ void ForgetOutput(TFile& file) {
 // with 143, the statuses a POSIX shell gives a program ended by SIGINT and SIGTERM. Every
 // output open for writing is marked to be deleted when its handle closes, which ending the
 // process does for all of them.
+// Standard output, as the console's block is written to it (defined below).
+void WriteOutput(const char* bytes, size_t count);
+
 BOOL WINAPI RemoveOutputsAndEnd(DWORD event) {
   UINT status = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? 130 : 143;
   TOpenOutputs& outputs = OpenOutputs();
@@ -97,8 +103,18 @@ BOOL WINAPI RemoveOutputsAndEnd(DWORD event) {
     FILE_DISPOSITION_INFO disposition = {TRUE};
     SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
   }
+  // The handler runs on a thread of its own: it waits for a write of the block under way.
+  WriteConsoleBlockOnInterrupt(WriteOutput);
   TerminateProcess(GetCurrentProcess(), status);
   return TRUE;
+}
+
+std::terminate_handler defaultTerminate = nullptr;
+
+void FlushConsoleAndTerminate() {
+  FlushConsole();
+  if (defaultTerminate) defaultTerminate();
+  std::abort();
 }
 
 }  // namespace
@@ -108,6 +124,10 @@ BOOL WINAPI RemoveOutputsAndEnd(DWORD event) {
 void PrepareProcess() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   SetConsoleCtrlHandler(RemoveOutputsAndEnd, TRUE);
+  // The lines still in the console's block go out at the end of the process, and before
+  // an abort for a failure nothing caught.
+  (void)atexit(FlushConsole);
+  defaultTerminate = std::set_terminate(FlushConsoleAndTerminate);
 }
 
 bool IsPathDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
@@ -651,19 +671,53 @@ HANDLE ConsoleOutput() {
 
 }  // namespace
 
-bool WriteConsoleLine(const std::string& line) {
+namespace {
+
+// A block of lines (system text, "\n" line ends) to the console as UTF-16, or to a file
+// or pipe in the ANSI code page, each line end as CR LF.
+void WriteOutput(const char* bytes, size_t count) {
+  std::string text(bytes, count);
   HANDLE console = ConsoleOutput();
-  if (console == nullptr) return false;
-  std::wstring wide = WideOf(line) + L"\r\n";
-  // The console takes a bounded piece per call; a failure has nowhere to be reported.
-  const size_t kPiece = 8192;
-  for (size_t done = 0; done < wide.size();) {
+  if (console != nullptr) {
+    std::wstring wide;
+    for (wchar_t c : WideOf(text)) {
+      if (c == L'\n') wide += L'\r';
+      wide += c;
+    }
+    // The console takes a bounded piece per call; a failure has nowhere to be reported.
+    const size_t kPiece = 8192;
+    for (size_t done = 0; done < wide.size();) {
+      DWORD put = 0;
+      DWORD want = static_cast<DWORD>(std::min(wide.size() - done, kPiece));
+      if (!WriteConsoleW(console, wide.data() + done, want, &put, nullptr) || put == 0) break;
+      done += put;
+    }
+    return;
+  }
+  std::string ansi;
+  for (char c : AnsiOfSystemText(text)) {
+    if (c == '\n') ansi += '\r';
+    ansi += c;
+  }
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  for (size_t done = 0; done < ansi.size();) {
     DWORD put = 0;
-    DWORD want = static_cast<DWORD>(std::min(wide.size() - done, kPiece));
-    if (!WriteConsoleW(console, wide.data() + done, want, &put, nullptr) || put == 0) break;
+    DWORD want = static_cast<DWORD>(std::min<size_t>(ansi.size() - done, 1u << 20));
+    if (!WriteFile(output, ansi.data() + done, want, &put, nullptr) || put == 0) break;
     done += put;
   }
-  return true;
+}
+
+void FlushConsoleBlock() { WriteConsoleBlock(WriteOutput); }
+
+}  // namespace
+
+void QueueConsoleLine(const std::string& line) {
+  AddConsoleLine(line.data(), line.size(), FlushConsoleBlock);
+}
+
+void FlushConsole() {
+  if (!ConsoleBlockEmpty()) FlushConsoleBlock();
 }
 
 // The casing of the active ANSI code page; the calls take a length, so zero bytes inside
