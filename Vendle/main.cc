@@ -1,5 +1,6 @@
 // Vendle: extracts the entries of PAK archives, under the names of a name file or under
 // names made from the archive name and the entry's hash.
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 #include "thread_count.h"
 
 namespace {
+
+// Made before the run, so that printing it needs no memory.
+const std::string kOutOfMemory = "error: out of memory";
 
 TExitStatus RunExtraction(TRunState& run) {
   // The name files go into one table in the order given, a later line over an earlier one.
@@ -73,7 +77,17 @@ int main(int argc, char** argv) {
   }
   if (flags & pfInfo) WriteLine(run.Console, GetOwnVersionText());
   if (flags & pfUsage) WriteLine(run.Console, kUsageLine);
-  if (flags & pfRun) return RunExtraction(run);
+  // An entry that memory cannot hold is that entry's failure; memory that runs out on
+  // the main thread anywhere else ends the run with one line, after every line before it.
+  if (flags & pfRun) {
+    try {
+      return RunExtraction(run);
+    } catch (const std::bad_alloc&) {
+      NoteFailure();
+      PrintLine(kOutOfMemory);
+      return esFailed;
+    }
+  }
   // Without a run, only the banner asked for alone is success; any other command line
   // (a "/generatenames=" without a mask, too) did not do what it meant.
   return IsInfoAlone(args) ? esSucceeded : esNotStarted;

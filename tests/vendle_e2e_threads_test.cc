@@ -82,15 +82,17 @@ std::vector<TPakEntry> OrderDependentEntries(std::string& names) {
 // Runs Vendle on 2, 8 and 16 threads, `rounds` times each, each in a fresh directory that
 // `prepare` fills (and `finish`, when given, undoes before it goes), and expects the lines
 // and the tree of the sequential run.
+// `limit`, when given, goes before the tool as shell text (prlimit ...).
 void ExpectWorkersMatchTheSequentialRun(
     const std::function<bool(const TTempDir&)>& prepare, const std::vector<std::string>& args,
     const TTempDir& sequentialDir, const std::vector<std::string>& sequential, int rounds = 1,
-    const std::function<void(const TTempDir&)>& finish = nullptr) {
+    const std::function<void(const TTempDir&)>& finish = nullptr, const std::string& limit = "") {
   for (int round = 0; round < rounds; ++round) {
     for (const char* threads : {"2", "8", "16"}) {
       TTempDir dir;
       ASSERT_TRUE(prepare(dir));
-      EXPECT_EQ(RunVendle(dir.Path, args, std::string("VENDLE_THREADS=") + threads), sequential)
+      EXPECT_EQ(RunVendle(dir.Path, args, std::string("VENDLE_THREADS=") + threads + " " + limit),
+                sequential)
           << threads << " threads, round " << round;
       EXPECT_EQ(DifferingPaths(dir, sequentialDir), std::vector<std::string>{})
           << threads << " threads, round " << round;
@@ -284,4 +286,36 @@ TEST(VendleThreads, EntriesBelowASymlinkedFolderGiveTheSequentialOutcome) {
   ASSERT_TRUE(prepare(sequentialDir));
   std::vector<std::string> sequential = RunVendle(sequentialDir.Path, args, "VENDLE_THREADS=1");
   ExpectWorkersMatchTheSequentialRun(prepare, args, sequentialDir, sequential, 3);
+}
+
+// Each worker holds one output open, the main thread the archive and a directory it lists:
+// a limit on open files too low for the threads makes fewer of them, and no entry fails
+// to open its file.
+TEST(VendleThreads, ALowOpenFileLimitLeavesEveryEntryWritable) {
+  if (kUnderWindows) GTEST_SKIP() << "needs prlimit";
+  if (kUnderMemcheck) GTEST_SKIP() << "memcheck keeps descriptors below the limit for itself";
+  std::vector<TPakEntry> entries;
+  std::string names;
+  for (int i = 0; i < 300; ++i) {
+    // Sizes up to some hundred KiB, so that workers hold outputs open side by side.
+    std::string name = "d" + std::to_string(i % 4) + "/" + std::to_string(i) + ".txt";
+    entries.push_back(PakEntry(name, Content(i), i % 2 == 0));
+    names += name + "\n";
+  }
+  std::string archive = BuildPak(entries);
+  std::vector<std::string> args = {"DATA.PAK", "/names=names.txt"};
+  auto prepare = [&](const TTempDir& dir) {
+    return WriteFileBytes(dir / "DATA.PAK", archive) && WriteFileBytes(dir / "names.txt", names);
+  };
+  TTempDir sequentialDir;
+  ASSERT_TRUE(prepare(sequentialDir));
+  std::vector<std::string> sequential = RunVendle(sequentialDir.Path, args, "VENDLE_THREADS=1");
+  ASSERT_EQ(sequential.size(), 301u);  // the archive and every entry, no message
+  // 24 leaves room for 16 threads; 8, after the console and the archive, for two or one.
+  // prlimit sets the limit for the tool alone, after the shell has made its redirections.
+  for (const char* limit : {"prlimit --nofile=24", "prlimit --nofile=8"}) {
+    SCOPED_TRACE(limit);
+    ExpectWorkersMatchTheSequentialRun(prepare, args, sequentialDir, sequential, 2, nullptr,
+                                       limit);
+  }
 }
