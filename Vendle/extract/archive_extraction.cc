@@ -324,6 +324,7 @@ bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t archiveSize
       }
     }
     batch.Bytes += EntryBytes(entry, archiveSize);
+    if (batch.Jobs.empty()) batch.Jobs.reserve(kBatchEntries);
     batch.Jobs.push_back(std::move(job));
     if (batch.Bytes >= kBatchBytes || batch.Jobs.size() >= kBatchEntries)
       SubmitBatch(run, pool, workers, archive, archiveSize, batch);

@@ -27,18 +27,20 @@ bool MakeOutputPath(const std::string& name, TNameOrigin origin, std::string& pa
   // The file system would stop at a NUL byte and open a shorter path than the name.
   if (path.find('\0') != std::string::npos) return false;
   // Each component as Windows holds it (a looked-up name only: a found name is the
-  // system's own), then without the forms the system reads specially.
-  std::string checked;
+  // system's own), then without the forms the system reads specially. The scratch strings
+  // are kept from name to name: a run makes one path per entry.
+  thread_local std::string checked, component;
+  checked.clear();
   for (size_t begin = 0; begin <= path.size();) {
     size_t end = path.find('/', begin);
     if (end == std::string::npos) end = path.size();
-    std::string component = path.substr(begin, end - begin);
+    component.assign(path, begin, end - begin);
     if (origin == noLookedUp && !MakePortableComponent(component)) return false;
     if (IsSpecialPathComponent(component)) return false;
     checked += component;
     if (end < path.size()) checked += '/';
     begin = end + 1;
   }
-  path = std::move(checked);
+  path.swap(checked);
   return true;
 }
