@@ -16,6 +16,7 @@
 #include "chunk_header.h"
 #include "console.h"
 #include "run_status.h"
+#include "pooled_tracks.h"
 #include "track_writer.h"
 
 namespace {
@@ -39,48 +40,6 @@ bool ReadAudioHeader(TFile& file, uint64_t& position, uint32_t size,
     return ParseAudioHeader(payload.data(), payload.size(), header);
   } catch (const std::bad_alloc&) {
     return false;
-  }
-}
-
-// A stream whose tracks the workers write: its file stays open for their positioned reads
-// until the last of them is done, and holds one of the pool's stream files until then.
-struct TPooledStream {
-  TFile File;
-  TDravelAudioHeader Header;
-  TOrderedPool& Pool;
-
-  TPooledStream(TFile file, TDravelAudioHeader header, TOrderedPool& pool)
-      : File(std::move(file)), Header(std::move(header)), Pool(pool) {}
-  TPooledStream(const TPooledStream&) = delete;
-  TPooledStream& operator=(const TPooledStream&) = delete;
-  ~TPooledStream() { FreePoolBytes(Pool, 1); }
-};
-
-// Every track planned here and written by a job of its own, in track order, with the lines
-// of the sequential run: the track list from here, each track's lines from its job.
-void ConvertTracksOnWorkers(const TConsole& console, TFile& file, uint64_t offset,
-                            uint32_t size, TDravelAudioHeader& header,
-                            const TProtectedFiles& protectedFiles,
-                            TStreamConverter& converter) {
-  TOrderedPool& pool = *converter.Pool;
-  WriteLine(console, TrackListLine(header));
-  if (header.TrackCount == 0) return;
-  AdmitPoolBytes(pool, 1);
-  auto stream = std::make_shared<TPooledStream>(std::move(file), std::move(header), pool);
-  std::vector<TTrackBuffers>& buffers = converter.Buffers;
-  for (uint32_t t = 0; t < stream->Header.TrackCount; ++t) {
-    // A track whose output is one file with an earlier output of its wave waits for that
-    // wave, so the later track wins as on one thread.
-    TPlannedTrack track = PlanTrack(*converter.Files, stream->Header, t);
-    if (track.Known == tfNone &&
-        PlanOutput(converter.Plan, {track.Output.Identity, track.Output.Folders}))
-      StartWave(pool);
-    SubmitJob(pool,
-              [stream, offset, size, track = std::move(track), &protectedFiles, &buffers](
-                  unsigned worker, std::vector<std::string>& lines) {
-                ConvertTrack(stream->Header, {&stream->File, offset, size}, track,
-                             protectedFiles, buffers[worker], lines);
-              });
   }
 }
 

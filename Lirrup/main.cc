@@ -15,10 +15,12 @@ namespace {
 
 // The threads the open-file limit leaves room for. A worker holds at most the file of the
 // stream its track comes from and the track's output; the main thread holds the stream it
-// reads, and the resolver lists at most two directories at a time. With no room for two
-// workers the run is sequential: one stream, one output and the listings.
+// reads, and the resolver lists at most two directories at a time. One more output may be
+// open: a long track's, between its pieces, while the workers write the pieces before it.
+// With no room for two workers the run is sequential: one stream, one output and the
+// listings.
 unsigned ThreadsWithinFileRoom(unsigned threads) {
-  const uint64_t mainFiles = 3, workerFiles = 2;
+  const uint64_t mainFiles = 4, workerFiles = 2;
   uint64_t room = OpenFileRoom();
   uint64_t fit = room > mainFiles ? (room - mainFiles) / workerFiles : 0;
   return static_cast<unsigned>(std::clamp<uint64_t>(fit, 1, threads));

@@ -24,12 +24,6 @@ static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
-// Most samples decoded at one time, and the ADPCM bytes they come from. Four blocks of the
-// most channels a track can have (255) fit.
-constexpr uint64_t kPieceSamples = 1 << 16;
-constexpr uint64_t kPieceBytes = kPieceSamples / kBlockFrames * kBlockBytesPerChannel;
-static_assert(kPieceSamples >= uint64_t{255} * kBlockFrames);
-
 constexpr uint64_t kSilenceSamples = 1 << 15;
 const int16_t kSilence[kSilenceSamples] = {};
 
@@ -57,14 +51,14 @@ bool WriteBlocks(TTrackOutput& out, TPayload data, uint64_t position, uint64_t b
                  unsigned channels, const TTrackSizes& sizes, TTrackBuffers& buffers) {
   uint64_t inside = position < data.Size ? (data.Size - position) / sizes.BlockBytes : 0;
   uint64_t decoded = std::min(blockCount, inside);
-  uint64_t pieceBlocks = kPieceSamples / sizes.BlockSamples;
+  uint64_t pieceBlocks = kTrackBufferSamples / sizes.BlockSamples;
   for (uint64_t done = 0; done < decoded;) {
     uint64_t blocks = std::min(pieceBlocks, decoded - done);
     if (!ReadBytesAt(*data.File, data.Offset + position + done * sizes.BlockBytes,
-                     buffers.Blocks.data(), blocks * sizes.BlockBytes))
+                     buffers.Blocks.get(), blocks * sizes.BlockBytes))
       return false;
-    DecodeBlocks(buffers.Blocks.data(), 0, blocks, channels, buffers.Samples.data());
-    WriteSamples(out, buffers.Samples.data(), blocks * sizes.BlockSamples);
+    DecodeBlocks(buffers.Blocks.get(), 0, blocks, channels, buffers.Samples.get());
+    WriteSamples(out, buffers.Samples.get(), blocks * sizes.BlockSamples);
     done += blocks;
   }
   WriteSilence(out, (blockCount - decoded) * sizes.BlockSamples);
@@ -78,7 +72,8 @@ std::string OutputName(const std::string& trackName) {
   return name.substr(DirectoryPrefixLength(name)) + ".wav";
 }
 
-// Writes a planned track that nothing is known to hold back.
+}  // namespace
+
 TTrackFailure WriteTrack(const TDravelAudioHeader& header, TPayload data,
                          const TPlannedTrack& track, const TProtectedFiles& protectedFiles,
                          TTrackBuffers& buffers) {
@@ -113,6 +108,8 @@ TTrackFailure WriteTrack(const TDravelAudioHeader& header, TPayload data,
   return out.Failed ? tfWrite : tfNone;
 }
 
+namespace {
+
 std::string TrackLine(const TDravelAudioHeader& header, uint32_t t) {
   const TTrackFormat& format = header.TrackFormats[t];
   return "    \"" + SystemTextOfAnsi(header.TrackNames[t]) + "\"" +
@@ -123,8 +120,9 @@ std::string TrackLine(const TDravelAudioHeader& header, uint32_t t) {
 
 bool ReserveTrackBuffers(TTrackBuffers& buffers) {
   try {
-    buffers.Blocks.resize(kPieceBytes);
-    buffers.Samples.resize(kPieceSamples);
+    if (!buffers.Blocks) buffers.Blocks = std::make_unique_for_overwrite<uint8_t[]>(kTrackBufferBytes);
+    if (!buffers.Samples)
+      buffers.Samples = std::make_unique_for_overwrite<int16_t[]>(kTrackBufferSamples);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -161,23 +159,28 @@ std::string TrackListLine(const TDravelAudioHeader& header) {
   return Format("  stream contains %u track(s):", header.TrackCount);
 }
 
-void ConvertTrack(const TDravelAudioHeader& header, TPayload data, const TPlannedTrack& track,
-                  const TProtectedFiles& protectedFiles, TTrackBuffers& buffers,
-                  std::vector<std::string>& lines) {
+void ReportTrack(const TDravelAudioHeader& header, uint32_t t, TTrackFailure failure,
+                 std::vector<std::string>& lines) {
+  if (failure != tfNone) NoteFailure();
   // Without memory even for its lines, a track is still written, unreported.
   try {
-    lines.push_back(TrackLine(header, track.Track));
+    lines.push_back(TrackLine(header, t));
   } catch (const std::bad_alloc&) {
   }
-  TTrackFailure failure = track.Known;
-  if (failure == tfNone) failure = WriteTrack(header, data, track, protectedFiles, buffers);
-  if (failure != tfNone) NoteFailure();
   try {
     if (failure == tfUnsupported) lines.push_back("      unsupported track format");
     if (failure == tfRead) lines.push_back("      read error");
     if (failure == tfWrite) lines.push_back("      write error");
   } catch (const std::bad_alloc&) {
   }
+}
+
+void ConvertTrack(const TDravelAudioHeader& header, TPayload data, const TPlannedTrack& track,
+                  const TProtectedFiles& protectedFiles, TTrackBuffers& buffers,
+                  std::vector<std::string>& lines) {
+  TTrackFailure failure = track.Known;
+  if (failure == tfNone) failure = WriteTrack(header, data, track, protectedFiles, buffers);
+  ReportTrack(header, track.Track, failure, lines);
 }
 
 void ConvertTracks(TFileSystem& fileSystem, const TConsole& console,

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "adpcm_decoder.h"
 #include "audio_header.h"
 #include "console.h"
 #include "platform/platform.h"
@@ -20,11 +22,19 @@ struct TPayload {
 };
 
 // The buffers one thread writes tracks through, kept from track to track: one piece of a
-// cluster's ADPCM bytes and its samples. Both have a fixed size, whatever a header claims.
+// cluster's ADPCM bytes and its samples. Both have a fixed size, whatever a header claims;
+// they are not cleared, so that memory a worker never uses is never touched.
 struct TTrackBuffers {
-  std::vector<uint8_t> Blocks;
-  std::vector<int16_t> Samples;
+  std::unique_ptr<uint8_t[]> Blocks;    // kTrackBufferBytes
+  std::unique_ptr<int16_t[]> Samples;   // kTrackBufferSamples
 };
+
+// Most samples decoded at one time, and the ADPCM bytes they come from. Four blocks of the
+// most channels a track can have (255) fit.
+constexpr uint64_t kTrackBufferSamples = 1 << 16;
+constexpr uint64_t kTrackBufferBytes =
+    kTrackBufferSamples / kBlockFrames * kBlockBytesPerChannel;
+static_assert(kTrackBufferSamples >= uint64_t{255} * kBlockFrames);
 
 // Gives `buffers` their size; false when memory cannot hold them.
 bool ReserveTrackBuffers(TTrackBuffers& buffers);
@@ -50,6 +60,17 @@ struct TPlannedTrack {
 // device or no Windows name can be it) and its prepared output. A track that fails here
 // touches no file and leaves no name with the resolver. Nothing is thrown.
 TPlannedTrack PlanTrack(TFileSystem& fileSystem, const TDravelAudioHeader& header, uint32_t t);
+
+// Writes a planned track that nothing is known to hold back, the sequential way: its
+// buffers reserved, its output opened, the WAV header and every sample after it, in order.
+TTrackFailure WriteTrack(const TDravelAudioHeader& header, TPayload data,
+                         const TPlannedTrack& track, const TProtectedFiles& protectedFiles,
+                         TTrackBuffers& buffers);
+
+// Appends the track's line of the track list and the line of `failure`, if any, to `lines`,
+// marking the run as failed for a failure. Nothing is thrown.
+void ReportTrack(const TDravelAudioHeader& header, uint32_t t, TTrackFailure failure,
+                 std::vector<std::string>& lines);
 
 // Appends the track's line of the track list to `lines`, then writes its WAV file or
 // appends why it cannot: "      unsupported track format", "      read error" or

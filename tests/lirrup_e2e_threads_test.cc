@@ -4,6 +4,8 @@
 // which are streams and tracks that fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -201,4 +203,92 @@ TEST(LirrupThreads, ATrackFileThatIsALinkIsRefused) {
       [&outside](const TTempDir& dir) { return WriteLinkedOutputs(dir, outside); }, 5);
   // No run made or wrote anything outside.
   EXPECT_EQ(ContentsOf(outside), (std::map<std::string, std::string>{{"g.wav", "outside"}}));
+}
+
+namespace {
+
+// Tracks long enough to be written in pieces by several workers at once: stereo, five
+// channels (a block of 180 bytes, so that pieces end inside clusters), one whose header
+// claims clusters beyond the data (silence), and a second track of the first one's file,
+// which must win. A short track between them stays one job.
+TRwsStream LongTracksStream() {
+  TRwsStream stream;
+  stream.Tracks.push_back(Track("long", 2, 26, 100));
+  stream.Tracks.push_back(Track("five", 5, 10, 200));
+  stream.Tracks.push_back(Track("short", 1, 0.1, 300));
+  TRwsTrack beyond = Track("beyond", 1, 8, 400);
+  beyond.DataSize = static_cast<uint32_t>(beyond.Data.size() * 7 + 100);
+  stream.Tracks.push_back(beyond);
+  stream.Tracks.push_back(Track("LONG", 1, 50, 500));
+  return stream;
+}
+
+bool WriteLongTracksStream(const TTempDir& dir) {
+  static const std::string file = RwsFile(LongTracksStream());
+  return WriteFileBytes(dir / "LONG.RWS", file);
+}
+
+}  // namespace
+
+TEST(LirrupThreads, LongTracksWrittenInPiecesGiveTheSequentialFiles) {
+  TTempDir sequentialDir;
+  ASSERT_TRUE(WriteLongTracksStream(sequentialDir));
+  TRunResult sequential = RunOn(sequentialDir, "1");
+  EXPECT_EQ(sequential.ExitStatus, 0);
+  std::map<std::string, std::string> written = ContentsOf(sequentialDir);
+  EXPECT_EQ(written.size(), 5u);  // the stream, long (of LONG), five, short, beyond
+  ASSERT_GT(written["long.wav"].size(), 44u + (2 << 20));
+  EXPECT_EQ(written["long.wav"][22], 1);  // the channels of LONG, the later track
+  ExpectTheSequentialRun(sequential, sequentialDir, WriteLongTracksStream, 2);
+  // A limit on the file size inside the first track: every long track fails once, with one
+  // line, and keeps what the sequential run's writes left.
+  if (kUnderWindows) GTEST_SKIP() << "needs ulimit -f";
+  TTempDir limitedDir;
+  ASSERT_TRUE(WriteLongTracksStream(limitedDir));
+  const std::string limit = "ulimit -f 2000;";  // in blocks of 512 bytes
+  TRunResult limited = RunOn(limitedDir, "1", limit);
+  EXPECT_EQ(limited.ExitStatus, 1);
+  std::vector<std::string> lines = Lines(limited.Output);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "      write error"), 4);
+  EXPECT_EQ(ContentsOf(limitedDir)["five.wav"].size(), 2000u * 512);
+  ExpectTheSequentialRun(limited, limitedDir, WriteLongTracksStream, 1, limit);
+}
+
+// A file system that fills up inside a long track: the sequential run writes the track up to
+// where the room ends; pieces written side by side would take the room in another order,
+// so the track's file must come out as that run's all the same.
+TEST(LirrupThreads, ALongTrackThatFillsTheFileSystemLeavesTheSequentialFile) {
+  if (kUnderWindows) GTEST_SKIP() << "a POSIX mount";
+  TRwsStream stream;
+  stream.Tracks.push_back(Track("long", 2, 40, 100));
+  const std::string file = RwsFile(stream);
+  auto prepare = [&file](const TTempDir& dir) {
+    return std::system(("mount -t tmpfs -o size=2m tmpfs '" + dir.Path + "' 2>/dev/null")
+                           .c_str()) == 0 &&
+           WriteFileBytes(dir / "LONG.RWS", file);
+  };
+  auto finish = [](const TTempDir& dir) {
+    (void)std::system(("umount '" + dir.Path + "'").c_str());
+  };
+  TTempDir sequentialDir;
+  if (!prepare(sequentialDir)) GTEST_SKIP() << "this test may not mount";
+  TRunResult sequential = RunOn(sequentialDir, "1");
+  EXPECT_EQ(sequential.ExitStatus, 1);
+  EXPECT_NE(sequential.Output.find("      write error"), std::string::npos);
+  uint64_t size = ContentsOf(sequentialDir)["long.wav"].size();
+  EXPECT_GT(size, 44u);
+  EXPECT_LT(size, 44 + 40u * 22050 * 4);
+  for (const char* threads : {"2", "8", "16"}) {
+    for (int k = 0; k < 3; ++k) {
+      TTempDir dir;
+      ASSERT_TRUE(prepare(dir));
+      TRunResult run = RunOn(dir, threads);
+      EXPECT_EQ(run.ExitStatus, sequential.ExitStatus) << threads << " threads";
+      EXPECT_EQ(Lines(run.Output), Lines(sequential.Output)) << threads << " threads";
+      EXPECT_EQ(DifferingPaths(dir, sequentialDir), std::vector<std::string>{})
+          << threads << " threads";
+      finish(dir);
+    }
+  }
+  finish(sequentialDir);
 }

@@ -181,6 +181,10 @@ bool SeekTo(TFile& file, uint64_t offset);
 // Writes all `count` bytes or fails.
 bool WriteBytes(TFile& file, const void* buffer, size_t count);
 
+// Writes all `count` bytes at `offset` or fails. Several threads may write one file at once
+// at offsets of their own; the file position is not to be relied on afterwards.
+bool WriteBytesAt(const TFile& file, uint64_t offset, const void* buffer, size_t count);
+
 enum TCopyResult {
   crCopied,
   crReadFailed,   // the bytes could not all be read (or no room to pass them through)

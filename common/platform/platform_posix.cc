@@ -538,6 +538,21 @@ bool WriteBytes(TFile& file, const void* buffer, size_t count) {
   return true;
 }
 
+bool WriteBytesAt(const TFile& file, uint64_t offset, const void* buffer, size_t count) {
+  const char* in = static_cast<const char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    if (offset + done > static_cast<uint64_t>(INT64_MAX)) return false;
+    ssize_t put = pwrite(static_cast<int>(file.Handle), in + done,
+                         std::min<size_t>(count - done, SSIZE_MAX),
+                         static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
 // copy_file_range moves the bytes inside the kernel (on file systems that can, by sharing
 // blocks). Where it cannot (another file system on an older kernel, a file system without
 // it) it fails at once, and the rest goes through a buffer, which also tells a failed read

@@ -491,6 +491,25 @@ bool WriteBytes(TFile& file, const void* buffer, size_t count) {
   return true;
 }
 
+// A positioned write on a synchronous handle moves its file pointer, which no writer of a
+// file written in pieces uses.
+bool WriteBytesAt(const TFile& file, uint64_t offset, const void* buffer, size_t count) {
+  const char* in = static_cast<const char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    uint64_t at = offset + done;
+    if (at < offset || at > static_cast<uint64_t>(INT64_MAX)) return false;
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD put = 0;
+    DWORD want = static_cast<DWORD>(std::min(count - done, kMaxTransfer));
+    if (!WriteFile(AsHandle(file), in + done, want, &put, &where) || put == 0) return false;
+    done += put;
+  }
+  return true;
+}
+
 TCopyResult CopyBytesAt(const TFile& from, uint64_t offset, uint64_t count, TFile& to) {
   return CopyBytesThroughBuffer(from, offset, count, to);
 }
