@@ -240,8 +240,11 @@ TEST(LirrupThreads, LongTracksWrittenInPiecesGiveTheSequentialFiles) {
   ASSERT_GT(written["long.wav"].size(), 44u + (2 << 20));
   EXPECT_EQ(written["long.wav"][22], 1);  // the channels of LONG, the later track
   ExpectTheSequentialRun(sequential, sequentialDir, WriteLongTracksStream, 2);
-  // A limit on the file size inside the first track: every long track fails once, with one
-  // line, and keeps what the sequential run's writes left.
+}
+
+// A limit on the file size inside the first track: every long track fails once, with one
+// line after all its pieces, and keeps what the sequential run's writes left.
+TEST(LirrupThreads, AFileSizeLimitInsideLongTracksGivesOneMessageEach) {
   if (kUnderWindows) GTEST_SKIP() << "needs ulimit -f";
   TTempDir limitedDir;
   ASSERT_TRUE(WriteLongTracksStream(limitedDir));
