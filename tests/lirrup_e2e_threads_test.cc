@@ -246,6 +246,7 @@ TEST(LirrupThreads, LongTracksWrittenInPiecesGiveTheSequentialFiles) {
 // line after all its pieces, and keeps what the sequential run's writes left.
 TEST(LirrupThreads, AFileSizeLimitInsideLongTracksGivesOneMessageEach) {
   if (kUnderWindows) GTEST_SKIP() << "needs ulimit -f";
+  if (kUnderMemcheck) GTEST_SKIP() << "the limit would cut memcheck's own log short";
   TTempDir limitedDir;
   ASSERT_TRUE(WriteLongTracksStream(limitedDir));
   const std::string limit = "ulimit -f 2000;";  // in blocks of 512 bytes
