@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "run_status.h"
 #include "thread_count.h"
+#include "track_pieces.h"
 
 namespace {
 
@@ -24,6 +25,18 @@ unsigned ThreadsWithinFileRoom(unsigned threads) {
   uint64_t room = OpenFileRoom();
   uint64_t fit = room > mainFiles ? (room - mainFiles) / workerFiles : 0;
   return static_cast<unsigned>(std::clamp<uint64_t>(fit, 1, threads));
+}
+
+// The workers the streams can keep busy: no more than their tracks' pieces, as the stream
+// files' sizes bound them, so that a run of a few short tracks starts no idle threads.
+uint64_t UsefulWorkers(const std::vector<TMaskMatches>& streams) {
+  uint64_t jobs = 0;
+  for (const TMaskMatches& matches : streams)
+    for (const TFoundFile& found : matches.Files) {
+      uint64_t size = 0;
+      jobs += GetFoundFileSize(found, size) ? JobsOfStreamBytes(size) : 1;
+    }
+  return jobs;
 }
 
 const char kUsageLine[] = "Usage: Lirrup <RWSFiles>...";
@@ -55,7 +68,8 @@ int main(int argc, char** argv) {
   TStreamConverter converter;  // its buffers outlive the pool's jobs
   converter.Files = files.get();
   unsigned threads = ReserveConverterBuffers(
-      converter, ThreadsWithinFileRoom(ThreadCountFromEnvironment("LIRRUP_THREADS")));
+      converter,
+      ThreadsWithinFileRoom(ThreadCountFromEnvironment("LIRRUP_THREADS", UsefulWorkers(streams))));
   TOrderedPool pool;
   TConsole console;  // the lines of the walk
   // The byte window counts stream files: jobs hold at most one per thread.

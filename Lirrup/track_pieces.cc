@@ -114,6 +114,11 @@ std::vector<TTrackPiece> CutTrack(const TTrackSizes& sizes) {
   return pieces;
 }
 
+uint64_t JobsOfStreamBytes(uint64_t bytes) {
+  const uint64_t blockBytes = kBlockBytesPerChannel, blockOutput = kBlockFrames * 2;
+  return std::max<uint64_t>(1, bytes / blockBytes / (kPieceOutputBytes / blockOutput));
+}
+
 void ConvertTrackPiece(TPiecedTrack& track, size_t p, TTrackBuffers& buffers) {
   if (!track.Failed && OpenOnce(track) && !WritePiece(track, track.Pieces[p], buffers))
     track.Failed = true;

@@ -26,6 +26,10 @@ struct TTrackPiece {
 // left; a track that two pieces hold is one piece.
 std::vector<TTrackPiece> CutTrack(const TTrackSizes& sizes);
 
+// How many jobs a stream file of `bytes` bytes gives at most: one per piece of the samples
+// it can hold (a 36-byte block per channel holds 64 samples of 2 bytes), and at least one.
+uint64_t JobsOfStreamBytes(uint64_t bytes);
+
 // What the pieces of one track share. Made on the planning thread; the pieces' jobs hold
 // it, and the stream it reads from, until the last of them is done.
 struct TPiecedTrack {

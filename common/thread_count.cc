@@ -17,12 +17,13 @@ unsigned ThreadCount(const char* value, unsigned cores) {
   return std::clamp(cores, 1u, kDefaultMaxThreads);
 }
 
-unsigned ThreadCountFromEnvironment(const char* variable) {
+unsigned ThreadCountFromEnvironment(const char* variable, uint64_t usefulWorkers) {
   // The processors the process may use, so that a run pinned to one core is sequential;
   // where the system does not tell, all of them, and none known counts as one.
   unsigned cores = UsableProcessorCount();
   if (cores == 0) cores = std::thread::hardware_concurrency();
-  return ThreadCount(std::getenv(variable), cores);
+  return ThreadCount(std::getenv(variable),
+                     static_cast<unsigned>(std::min<uint64_t>(cores, usefulWorkers)));
 }
 
 unsigned ThreadsWithinLimits(unsigned threads, uint64_t mainFiles, uint64_t workerFiles) {

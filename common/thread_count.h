@@ -13,8 +13,8 @@ constexpr unsigned kDefaultMaxThreads = 16;
 unsigned ThreadCount(const char* value, unsigned cores);
 
 // ThreadCount of the environment variable `variable` and the processors this process may
-// run on.
-unsigned ThreadCountFromEnvironment(const char* variable);
+// run on; by default no more than `usefulWorkers`, the most the run's work can keep busy.
+unsigned ThreadCountFromEnvironment(const char* variable, uint64_t usefulWorkers = UINT64_MAX);
 
 // Of `threads` workers, how many the process's limits leave room for, at least 1: each
 // worker holds `workerFiles` files besides the `mainFiles` of the main thread, within the

@@ -4,6 +4,7 @@
 set(LIRRUP_UNIT_TESTS
   lirrup_adpcm_decoder_test.cc
   lirrup_audio_header_test.cc
+  lirrup_track_pieces_test.cc
   lirrup_track_sizes_test.cc
 )
 

@@ -22,7 +22,7 @@ add_test_program(vendle_tests vendle_core THREADS VENDLE_THREADS SOURCES ${VENDL
                  vendle_e2e_version_resource_test.cc vendle_e2e_windows_devices_test.cc
                  vendle_e2e_windows_paths_test.cc windows_e2e_console_test.cc)
 add_test_program(vendle_fault_tests vendle_core LABEL faults SOURCES ${VENDLE_FAULT_TESTS})
-add_test_program(lirrup_tests lirrup_core THREADS LIRRUP_THREADS SOURCES ${LIRRUP_E2E_TESTS}
+add_test_program(lirrup_tests lirrup_core THREADS LIRRUP_THREADS WORKERS 8 SOURCES ${LIRRUP_E2E_TESTS}
                  lirrup_e2e_windows_devices_test.cc)
 add_test_program(lirrup_fault_tests lirrup_core LABEL faults SOURCES ${LIRRUP_FAULT_TESTS})
 target_compile_definitions(vendle_tests PRIVATE

@@ -118,6 +118,9 @@ bool GetFileIdentity(const TFile& file, TFileIdentity& identity);
 bool GetPathIdentity(TFileSystem& fileSystem, const std::string& path, TFileIdentity& identity);
 bool GetFoundFileIdentity(const TFoundFile& found, TFileIdentity& identity);
 
+// The size of a found file; false when it is gone or the system does not tell.
+bool GetFoundFileSize(const TFoundFile& found, uint64_t& size);
+
 // Opens a regular file for reading; anything else (a directory, a pipe, a device) fails
 // without waiting for it.
 bool OpenInputFile(TFileSystem& fileSystem, const std::string& path, TOpenMode mode, TFile& file);

@@ -351,6 +351,13 @@ bool GetFoundFileIdentity(const TFoundFile& found, TFileIdentity& identity) {
   return GetExactPathIdentity(found.Path, identity);
 }
 
+bool GetFoundFileSize(const TFoundFile& found, uint64_t& size) {
+  struct stat info;
+  if (stat(found.Path.c_str(), &info) != 0) return false;
+  size = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
 namespace {
 
 // Opens with O_NONBLOCK, so that a FIFO without a writer (or without a reader, for an

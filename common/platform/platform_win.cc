@@ -316,6 +316,13 @@ bool GetFoundFileIdentity(const TFoundFile& found, TFileIdentity& identity) {
   return IdentityOfPath(found.Path, identity);
 }
 
+bool GetFoundFileSize(const TFoundFile& found, uint64_t& size) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(found.Path.c_str(), GetFileExInfoStandard, &data)) return false;
+  size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  return true;
+}
+
 namespace {
 
 // Only disk files are read and written: a device or a pipe (CON, NUL, \\.\pipe\name) would
