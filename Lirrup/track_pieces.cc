@@ -15,6 +15,10 @@ namespace {
 // it out, few enough that a track of a few minutes keeps every worker busy.
 constexpr uint64_t kPieceOutputBytes = 1 << 20;
 
+// Most pieces of one track: more than any machine's workers, and few enough that a track of
+// gigabytes (of silence, say) is not thousands of jobs; its pieces grow instead.
+constexpr uint64_t kMostPieces = 64;
+
 constexpr uint64_t kSilenceSamples = 1 << 15;
 const int16_t kSilence[kSilenceSamples] = {};
 
@@ -109,6 +113,7 @@ std::vector<TTrackPiece> CutTrack(const TTrackSizes& sizes) {
     pieces.push_back({0, blocks});
     return pieces;
   }
+  pieceBlocks = std::max(pieceBlocks, (blocks + kMostPieces - 1) / kMostPieces);
   for (uint64_t first = 0; first < blocks; first += pieceBlocks)
     pieces.push_back({first, std::min(pieceBlocks, blocks - first)});
   return pieces;

@@ -22,8 +22,9 @@ struct TTrackPiece {
   uint64_t Blocks = 0;
 };
 
-// The pieces a track of `sizes` is written in, of a fixed size, the last taking what is
-// left; a track that two pieces hold is one piece.
+// The pieces a track of `sizes` is written in, of a fixed size (larger for a track of more
+// than 64 of them, which is cut into 64), the last taking what is left; a track that two
+// pieces hold is one piece.
 std::vector<TTrackPiece> CutTrack(const TTrackSizes& sizes);
 
 // How many jobs a stream file of `bytes` bytes gives at most: one per piece of the samples

@@ -24,7 +24,7 @@ TTrackSizes Sizes(unsigned channels, uint64_t blocksPerCluster, uint64_t fullClu
 }  // namespace
 
 // A piece holds 1 MiB of samples: 8192 mono blocks, 4096 stereo ones, 1638 of five
-// channels. The pieces follow each other without a gap and end with the track's blocks.
+// channels; a track of more pieces than 64 is cut into 64. The pieces follow each other without a gap and end with the track's blocks.
 TEST(LirrupTrackPieces, CutsALongTrackIntoPiecesOfAMebibyteOfSamples) {
   const struct {
     const char* Case;
@@ -36,6 +36,8 @@ TEST(LirrupTrackPieces, CutsALongTrackIntoPiecesOfAMebibyteOfSamples) {
       {"mono, one block more", Sizes(1, 20, 819, 5), 3, 8192},
       {"stereo, rest blocks after the clusters", Sizes(2, 7, 3000, 5), 6, 4096},
       {"five channels, a piece ending inside a cluster", Sizes(5, 20, 500, 3), 7, 1638},
+      {"64 pieces' worth", Sizes(1, 8192, 64, 0), 64, 8192},
+      {"gigabytes: 64 larger pieces", Sizes(1, 20, 1388888, 17), 64, 434028},
   };
   for (const auto& c : cases) {
     std::vector<TTrackPiece> pieces = CutTrack(c.Sizes);
