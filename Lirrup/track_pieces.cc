@@ -120,7 +120,8 @@ std::vector<TTrackPiece> CutTrack(const TTrackSizes& sizes) {
 }
 
 uint64_t JobsOfStreamBytes(uint64_t bytes) {
-  const uint64_t blockBytes = kBlockBytesPerChannel, blockOutput = kBlockFrames * 2;
+  const uint64_t blockBytes = kBlockBytesPerChannel;
+  const uint64_t blockOutput = uint64_t{kBlockFrames} * sizeof(int16_t);
   return std::max<uint64_t>(1, bytes / blockBytes / (kPieceOutputBytes / blockOutput));
 }
 
