@@ -36,7 +36,8 @@ TEST(NormaliseName, TurnsSlashesAndUpperCasesOnly) {
 
 TEST(HashName, AgreesWithTheFixtureWriter) {
   // The end-to-end tests build archives with the fixture's own hash; both must agree.
-  for (const char* name : {"sound/fx/door.wav", "Data\\Tables\\Powers.csv", "a b.c"})
+  for (const char* name : {"sound/fx/door.wav", "Data\\Tables\\Powers.csv", "a b.c",
+                           "MUSIC\\\xC9\xF7\xB5_THEME_01.OGG"})
     EXPECT_EQ(HashName(NormaliseName(name)), PakNameHash(name)) << name;
 }
 

@@ -26,5 +26,9 @@ bool HasHash(const THashIndex& index, uint32_t key);
 // it was added.
 bool InsertHash(THashIndex& index, uint32_t key, uint32_t value);
 
+// Asks for the slot where `key` is looked for first, ahead of its lookup: large indexes
+// are looked up far from where the last lookup went.
+void PrefetchHash(const THashIndex& index, uint32_t key);
+
 // The bytes the index holds, for memory bounds.
 size_t HashIndexBytes(const THashIndex& index);

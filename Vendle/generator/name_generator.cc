@@ -56,10 +56,6 @@ bool AddCandidate(TCandidateList& list, uint32_t hash, std::string_view text,
   return true;
 }
 
-bool AddCandidate(TCandidateList& list, const std::string& text) {
-  return AddCandidate(list, PathHash(text), text);
-}
-
 // The name known for the entry of `entryHash`, or null.
 const std::string* NameOfEntry(const TNameGenerator& generator, const uint32_t* entryHash) {
   uint32_t index;
@@ -142,10 +138,20 @@ void KeepEntryStrings(TNameGenerator& generator, const TEntryStrings& entry) {
   // folder that were formed for it; the bare names up to the string kept last.
   TGuesses resolved{generator.Resolved, generator.ResolvedBeforeArchive,
                     generator.ResolvingInArchive};
+  // The indexes are large and each lookup lands anywhere: the slots of the lookups a few
+  // ahead are asked for while one is made.
+  const size_t ahead = 8;
   bool resolving = true;
   size_t guess = 0, bareEnd = 0;
-  for (const TEntryStrings::TOccurrence& occurrence : entry.Strings) {
+  for (size_t k = 0; k < entry.Strings.size(); ++k) {
+    if (k + ahead < entry.Strings.size())
+      PrefetchHash(generator.StringHashes, entry.Strings[k + ahead].String.Hash);
+    const TEntryStrings::TOccurrence& occurrence = entry.Strings[k];
     for (; resolving && guess < occurrence.GuessesEnd; ++guess) {
+      if (guess + ahead < entry.Guesses.size()) {
+        PrefetchHash(generator.StringHashes, entry.Guesses[guess + ahead].Hash);
+        PrefetchHash(generator.Resolved.Hashes, entry.Guesses[guess + ahead].Hash);
+      }
       const TEntryText& text = entry.Guesses[guess];
       resolving = AddGuess(generator, resolved, text.Hash, text.Repeat, TextOf(entry, text));
     }
@@ -161,16 +167,26 @@ void KeepEntryStrings(TNameGenerator& generator, const TEntryStrings& entry) {
   // parts' hashes; the paths written without an extension are kept for the search, which
   // tries them under the known extensions.
   TGuesses joined{generator.Joined, generator.JoinedBeforeArchive, generator.JoiningInArchive};
-  for (const TEntryStrings::TNameRun& run : entry.NameRuns) {
+  for (size_t k = 0; k < entry.NameRuns.size(); ++k) {
+    if (k + ahead < entry.NameRuns.size() && !entry.NameRuns[k + ahead].Folder)
+      PrefetchHash(generator.Extensionless.Hashes, entry.NameRuns[k + ahead].Text.Hash);
+    const TEntryStrings::TNameRun& run = entry.NameRuns[k];
     const std::string_view text = TextOf(entry, run.Text);
     if (!run.Folder) {
       if (!run.Text.Repeat && generator.Extensionless.Candidates.size() < kExtensionlessStrings)
         AddCandidate(generator.Extensionless, run.Text.Hash, text);
       continue;
     }
+    auto joinedHash = [&run, &entry](size_t b) {
+      return run.Text.Hash * HashPower(entry.Bare[b].Length) + entry.Bare[b].Hash;
+    };
     for (size_t b = 0; b < bareEnd; ++b) {
+      if (b + ahead < bareEnd) {
+        PrefetchHash(generator.StringHashes, joinedHash(b + ahead));
+        PrefetchHash(generator.Joined.Hashes, joinedHash(b + ahead));
+      }
       const TEntryText& bare = entry.Bare[b];
-      if (!AddGuess(generator, joined, run.Text.Hash * HashPower(bare.Length) + bare.Hash,
+      if (!AddGuess(generator, joined, joinedHash(b),
                     run.Text.Repeat || bare.Repeat, text, TextOf(entry, bare)))
         return;
     }
@@ -198,6 +214,32 @@ void NoteNamedEntry(TNameGenerator& generator, const std::string& name) {
 }
 
 namespace {
+
+size_t SeparatorCount(std::string_view text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\\') +
+                             std::count(text.begin(), text.end(), '/'));
+}
+
+// Works out what the search needs of the strings kept since it last did (see
+// TNameGenerator::BareStrings and StringsByRank).
+void RankStrings(TNameGenerator& generator) {
+  for (; generator.StringsRanked < generator.Strings.size(); ++generator.StringsRanked) {
+    const auto next = static_cast<uint32_t>(generator.StringsRanked);
+    const TKeptString& string = generator.Strings[next];
+    std::string_view text(generator.Text.data() + string.Offset, string.Length);
+    const size_t separators = SeparatorCount(text);
+    if (separators <= 1 && text[0] != '\\' && text[0] != '/')
+      generator.BareStrings.push_back({next, PathHash(ExtensionOf(std::string(text)))});
+    // Paths of name characters alone first, then bare names of them, then the rest; in
+    // each group those without a number in the last component first.
+    const size_t group = !IsPlainName(text) ? 2 : separators == 0 ? 1 : 0;
+    const size_t last = text.find_last_of("/\\");
+    const bool numbered =
+        std::any_of(text.begin() + static_cast<std::ptrdiff_t>(last == std::string_view::npos ? 0 : last),
+                    text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    generator.StringsByRank[2 * group + (numbered ? 1 : 0)].push_back(next);
+  }
+}
 
 // One archive's search.
 struct TSearch {
@@ -274,7 +316,8 @@ void DeriveFromLines(TNameGenerator& generator, const TNameTable& table) {
   TCandidateList& list = generator.LineCandidates;
   std::unordered_set<std::string> patterns;
   TTakeName take = [&list, &generator](const std::string& candidate) {
-    if (!HasHash(generator.KnownHashes, PathHash(candidate))) AddCandidate(list, candidate);
+    const uint32_t hash = PathHash(candidate);
+    if (!HasHash(generator.KnownHashes, hash)) AddCandidate(list, hash, candidate);
     return list.Candidates.size() < kLineCandidates;
   };
   TTakeName newPattern = [&patterns](const std::string& pattern) {
@@ -359,11 +402,6 @@ void NameFromCandidateList(TDerivationOrder& order, const TCandidateList& list,
   }
 }
 
-size_t SeparatorCount(std::string_view text) {
-  return static_cast<size_t>(std::count(text.begin(), text.end(), '\\') +
-                             std::count(text.begin(), text.end(), '/'));
-}
-
 // The paths found without an extension, under each extension of the known names. Each
 // candidate's hash comes from the hashes of its two parts; only a hit is written out.
 void NameWithoutExtension(TDerivationOrder& order) {
@@ -432,24 +470,17 @@ void NameUnderFolders(TDerivationOrder& order) {
     }
     return true;
   };
-  std::vector<uint32_t> bare;
-  for (uint32_t i = 0; i < generator.Strings.size(); ++i) {
-    const TKeptString& string = generator.Strings[i];
-    std::string_view text(generator.Text.data() + string.Offset, string.Length);
-    if (SeparatorCount(text) <= 1 && text[0] != '\\' && text[0] != '/') bare.push_back(i);
-  }
+  const auto& bare = generator.BareStrings;
   std::vector<bool> tried(folders.size());
-  for (uint32_t i : bare) {
+  for (const auto& [i, extension] : bare) {
     const TKeptString& string = generator.Strings[i];
-    uint32_t extension = PathHash(ExtensionOf(generator.Text.substr(string.Offset, string.Length)));
     auto first = std::lower_bound(withExtension.begin(), withExtension.end(),
                                   std::make_pair(extension, uint32_t{0}));
     for (auto it = first; it != withExtension.end() && it->first == extension; ++it)
       if (!tryUnder(string, folders[it->second])) return;
   }
-  for (uint32_t i : bare) {
+  for (const auto& [i, extension] : bare) {
     const TKeptString& string = generator.Strings[i];
-    uint32_t extension = PathHash(ExtensionOf(generator.Text.substr(string.Offset, string.Length)));
     std::fill(tried.begin(), tried.end(), false);
     auto first = std::lower_bound(withExtension.begin(), withExtension.end(),
                                   std::make_pair(extension, uint32_t{0}));
@@ -486,21 +517,18 @@ void NameFromDerivations(TSearch& search, const std::vector<uint32_t>& unnamed,
   // then the rest; in each group those that give few candidates (no number in the last
   // component, which gives up to a thousand) first, each in the order found.
   StartPhase(search, kDerivedFromOthers);
-  std::vector<std::pair<size_t, uint32_t>> others;  // rank, index in Strings
-  for (uint32_t next = 0; next < generator.Strings.size(); ++next) {
-    const TKeptString& string = generator.Strings[next];
-    if (HasHash(generator.KnownHashes, string.Hash)) continue;
-    std::string_view text(generator.Text.data() + string.Offset, string.Length);
-    bool plain = IsPlainName(text);
-    size_t group = !plain ? 2 : SeparatorCount(text) == 0 ? 1 : 0;
-    size_t last = text.find_last_of("/\\");
-    bool numbered = text.find_first_of("0123456789", last == std::string_view::npos ? 0 : last) !=
-                    std::string_view::npos;
-    others.push_back({2 * group + (numbered ? 1 : 0), next});
-  }
-  std::stable_sort(others.begin(), others.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [rank, next] : others) {
+  // Those named by now are left out; the names found while the others are derived from are
+  // not (they are known from Known's index on).
+  const size_t knownBefore = generator.Known.size();
+  std::vector<uint32_t> others;  // indices in Strings
+  for (const std::vector<uint32_t>& rank : generator.StringsByRank)
+    for (uint32_t next : rank) {
+      uint32_t known;
+      if (!FindHash(generator.KnownHashes, generator.Strings[next].Hash, known) ||
+          known >= knownBefore)
+        others.push_back(next);
+    }
+  for (uint32_t next : others) {
     const TKeptString& string = generator.Strings[next];
     // A string is no known name: its extension is swapped only for what tools make of it.
     if (!Derive(search, generator.Text.substr(string.Offset, string.Length), false) ||
@@ -522,6 +550,7 @@ std::vector<std::string> GenerateNames(TNameGenerator& generator,
                                        const std::vector<uint32_t>& unnamed,
                                        const TNameTable* table) {
   TSearch search{generator, {}, {}, 0, 0, kDerivedPerArchive, {}, {}};
+  RankStrings(generator);
   for (uint32_t hash : unnamed)
     if (InsertHash(search.Open, hash, 0)) ++search.Remaining;
   if (search.Remaining != 0) {
