@@ -1,6 +1,7 @@
 #include "generator/name_derivations.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 const char* const kLanguageNames[kLanguageNameCount] = {
@@ -39,6 +40,14 @@ bool SameWithoutCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The same for a word of the tables, without measuring it first.
+bool SameWithoutCase(const char* word, std::string_view b) {
+  size_t i = 0;
+  for (; i < b.size(); ++i)
+    if (word[i] == '\0' || AsciiUpper(word[i]) != AsciiUpper(b[i])) return false;
+  return word[i] == '\0';
+}
+
 // `word` (upper-case) in the case of `used`: all lower, capitalised, or upper.
 std::string InCaseOf(std::string_view word, std::string_view used) {
   bool restLower = true;
@@ -50,13 +59,38 @@ std::string InCaseOf(std::string_view word, std::string_view used) {
   return out;
 }
 
-// The index of `token` in `words`, without regard to case, or -1.
+// The pairs of first letters the words of a table start with, one bit per pair: most
+// tokens are no language word, and their first two letters tell them apart at once.
+struct TLetterPairs {
+  uint32_t Bits[(26 * 26 + 31) / 32];
+};
+
+// The pair of `a` and `b` as a number below 26 * 26, or -1 when either is no ASCII letter.
+int LetterPair(char a, char b) {
+  a = AsciiUpper(a);
+  b = AsciiUpper(b);
+  if (a < 'A' || a > 'Z' || b < 'A' || b > 'Z') return -1;
+  return (a - 'A') * 26 + (b - 'A');
+}
+
 template <size_t N>
-int IndexOf(const char* const (&words)[N], std::string_view token) {
-  // Most tokens are no language word: the first letter tells most of them apart.
-  const char first = AsciiUpper(token[0]);
+TLetterPairs LetterPairsOf(const char* const (&words)[N]) {
+  TLetterPairs pairs{};
+  for (const char* word : words) {
+    const int pair = LetterPair(word[0], word[1]);
+    pairs.Bits[pair / 32] |= 1u << (pair % 32);
+  }
+  return pairs;
+}
+
+// The index of `token` (two letters or more) in `words`, without regard to case, or -1.
+// `pairs` is LetterPairsOf(words).
+template <size_t N>
+int IndexOf(const char* const (&words)[N], const TLetterPairs& pairs, std::string_view token) {
+  const int pair = LetterPair(token[0], token[1]);
+  if (pair < 0 || !(pairs.Bits[pair / 32] & (1u << (pair % 32)))) return -1;
   for (size_t i = 0; i < N; ++i)
-    if (words[i][0] == first && SameWithoutCase(words[i], token)) return static_cast<int>(i);
+    if (SameWithoutCase(words[i], token)) return static_cast<int>(i);
   return -1;
 }
 
@@ -95,20 +129,23 @@ bool LocaleVariants(const std::string& name, size_t at, const TTakeName& take) {
 }  // namespace
 
 bool LanguageVariants(const std::string& name, const TTakeName& take) {
+  static const TLetterPairs codes = LetterPairsOf(kLanguageCodes),
+                            codes3 = LetterPairsOf(kLanguageCodes3),
+                            names = LetterPairsOf(kLanguageNames);
   for (size_t at = 0; at < name.size();) {
     size_t end = at;
     while (end < name.size() && !IsStemBoundary(name[end])) ++end;
     std::string_view token(name.data() + at, end - at);
     const size_t used = end - at;
     if (used == 2) {
-      int own = IndexOf(kLanguageCodes, token);
+      int own = IndexOf(kLanguageCodes, codes, token);
       if (own >= 0 && !TakeEachOther(name, at, used, kLanguageCodes, own, take)) return false;
       if (!LocaleVariants(name, at, take)) return false;
     } else if (used == 3) {
-      int own = IndexOf(kLanguageCodes3, token);
+      int own = IndexOf(kLanguageCodes3, codes3, token);
       if (own >= 0 && !TakeEachOther(name, at, used, kLanguageCodes3, own, take)) return false;
     } else if (used >= 5) {
-      int own = IndexOf(kLanguageNames, token);
+      int own = IndexOf(kLanguageNames, names, token);
       if (own >= 0 && !TakeEachOther(name, at, used, kLanguageNames, own, take)) return false;
     }
     at = end + 1;
