@@ -16,6 +16,31 @@ bool IsPlainName(std::string_view text) {
 
 namespace {
 
+size_t SeparatorCount(std::string_view text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\\') +
+                             std::count(text.begin(), text.end(), '/'));
+}
+
+}  // namespace
+
+TStringRank RankString(std::string_view text) {
+  TStringRank rank{0, false, 0};
+  const size_t separators = SeparatorCount(text);
+  if (separators <= 1 && !text.empty() && text[0] != '\\' && text[0] != '/') {
+    rank.Bare = true;
+    rank.ExtensionHash = PathHash(ExtensionOf(std::string(text)));
+  }
+  const size_t group = !IsPlainName(text) ? 2 : separators == 0 ? 1 : 0;
+  const size_t last = text.find_last_of("/\\");
+  const bool numbered = std::any_of(
+      text.begin() + static_cast<std::ptrdiff_t>(last == std::string_view::npos ? 0 : last),
+      text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  rank.Rank = static_cast<uint8_t>(2 * group + (numbered ? 1 : 0));
+  return rank;
+}
+
+namespace {
+
 // Whether every component of the folder `text` has two characters or more and a letter:
 // binary data is full of short runs around a separator that are no folders.
 bool IsWordyFolder(std::string_view text) {
@@ -68,7 +93,8 @@ TEntryStrings PrepareEntryStrings(const std::string& runs, const std::string* na
     if ((wants.Joined || wants.Paths) && text.find_first_of("/\\") == std::string_view::npos &&
         strings.Bare.size() < kBareNamesPerEntry)
       strings.Bare.push_back(AddText(strings.Text, seenBare, strings.Bare, text));
-    strings.Strings.push_back({AddText(strings.Text, seenStrings, stringTexts, text),
+    const TEntryText string = AddText(strings.Text, seenStrings, stringTexts, text);
+    strings.Strings.push_back({string, string.Repeat ? TStringRank{} : RankString(text),
                                static_cast<uint32_t>(strings.Guesses.size()),
                                static_cast<uint32_t>(strings.Bare.size())});
     stringTexts.push_back(strings.Strings.back().String);

@@ -26,12 +26,27 @@ struct TEntryText {
   bool Repeat;
 };
 
+// What the name generator's search needs of a kept string, from its text alone.
+const size_t kStringRanks = 6;
+struct TStringRank {
+  // The order the strings that are no name yet are derived from in, 0 first: paths of name
+  // characters alone, then bare names of them, then the rest; in each group those without
+  // a number in the last component (which gives up to a thousand candidates) first.
+  uint8_t Rank;
+  bool Bare;               // at most one separator, not at the start
+  uint32_t ExtensionHash;  // the path hash of a bare string's extension
+};
+
+TStringRank RankString(std::string_view text);
+
 struct TEntryStrings {
   std::string Text;  // the texts below, one after another
   // The path strings (ForEachPathString), in the order found, as often as found; each
-  // with where the guesses formed for it and the bare names up to it end.
+  // with where the guesses formed for it and the bare names up to it end, and its rank
+  // (for the first of a text).
   struct TOccurrence {
     TEntryText String;
+    TStringRank Rank;
     uint32_t GuessesEnd;
     uint32_t BareEnd;
   };

@@ -30,7 +30,8 @@ namespace {
 
 // Keeps one string unless one with its hash is kept already; false once a string finds no
 // room.
-bool KeepString(TNameGenerator& generator, std::string_view text, uint32_t hash) {
+bool KeepString(TNameGenerator& generator, std::string_view text, uint32_t hash,
+                const TStringRank& rank) {
   // A string's share of the index and the list, with room for either to double.
   const size_t share = text.size() + 2 * sizeof(TKeptString) + 4 * sizeof(THashSlot);
   if (generator.StringsFull || KeptStringRoom(generator) < share) {
@@ -38,9 +39,12 @@ bool KeepString(TNameGenerator& generator, std::string_view text, uint32_t hash)
     return false;
   }
   if (InsertHash(generator.StringHashes, hash, static_cast<uint32_t>(generator.Strings.size()))) {
+    const auto index = static_cast<uint32_t>(generator.Strings.size());
     generator.Strings.push_back({static_cast<uint32_t>(generator.Text.size()),
                                  static_cast<uint32_t>(text.size()), hash});
     generator.Text += text;
+    if (rank.Bare) generator.BareStrings.push_back({index, rank.ExtensionHash});
+    generator.StringsByRank[rank.Rank].push_back(index);
   }
   return true;
 }
@@ -115,7 +119,7 @@ void KeepPathStrings(TNameGenerator& generator, const std::vector<TPathString>& 
       RelativeToFolder(*name, string.Text, [&](const std::string& candidate) {
         return AddGuess(generator, resolved, PathHash(candidate), false, candidate);
       });
-    if (!KeepString(generator, string.Text, string.Hash)) return;
+    if (!KeepString(generator, string.Text, string.Hash, RankString(string.Text))) return;
   }
 }
 
@@ -159,7 +163,7 @@ void KeepEntryStrings(TNameGenerator& generator, const TEntryStrings& entry) {
     bareEnd = occurrence.BareEnd;
     const TEntryText& string = occurrence.String;
     if (!string.Repeat && !HasHash(generator.StringHashes, string.Hash) &&
-        !KeepString(generator, TextOf(entry, string), string.Hash))
+        !KeepString(generator, TextOf(entry, string), string.Hash, occurrence.Rank))
       break;
   }
   // The folders joined with those bare names (an index that keeps folders in one table
@@ -214,32 +218,6 @@ void NoteNamedEntry(TNameGenerator& generator, const std::string& name) {
 }
 
 namespace {
-
-size_t SeparatorCount(std::string_view text) {
-  return static_cast<size_t>(std::count(text.begin(), text.end(), '\\') +
-                             std::count(text.begin(), text.end(), '/'));
-}
-
-// Works out what the search needs of the strings kept since it last did (see
-// TNameGenerator::BareStrings and StringsByRank).
-void RankStrings(TNameGenerator& generator) {
-  for (; generator.StringsRanked < generator.Strings.size(); ++generator.StringsRanked) {
-    const auto next = static_cast<uint32_t>(generator.StringsRanked);
-    const TKeptString& string = generator.Strings[next];
-    std::string_view text(generator.Text.data() + string.Offset, string.Length);
-    const size_t separators = SeparatorCount(text);
-    if (separators <= 1 && text[0] != '\\' && text[0] != '/')
-      generator.BareStrings.push_back({next, PathHash(ExtensionOf(std::string(text)))});
-    // Paths of name characters alone first, then bare names of them, then the rest; in
-    // each group those without a number in the last component first.
-    const size_t group = !IsPlainName(text) ? 2 : separators == 0 ? 1 : 0;
-    const size_t last = text.find_last_of("/\\");
-    const bool numbered =
-        std::any_of(text.begin() + static_cast<std::ptrdiff_t>(last == std::string_view::npos ? 0 : last),
-                    text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    generator.StringsByRank[2 * group + (numbered ? 1 : 0)].push_back(next);
-  }
-}
 
 // One archive's search.
 struct TSearch {
@@ -550,7 +528,6 @@ std::vector<std::string> GenerateNames(TNameGenerator& generator,
                                        const std::vector<uint32_t>& unnamed,
                                        const TNameTable* table) {
   TSearch search{generator, {}, {}, 0, 0, kDerivedPerArchive, {}, {}};
-  RankStrings(generator);
   for (uint32_t hash : unnamed)
     if (InsertHash(search.Open, hash, 0)) ++search.Remaining;
   if (search.Remaining != 0) {

@@ -70,13 +70,10 @@ struct TNameGenerator {
   std::string Text;
   std::vector<TKeptString> Strings;
   THashIndex StringHashes;   // hash -> index in Strings
-  // What the search needs of them, worked out once per string: the indices of the bare
-  // ones (at most one separator, not at the start) with the hashes of their extensions,
-  // and the indices of all in the order the other strings are derived from, by rank (see
-  // the search), in the order kept within a rank.
-  size_t StringsRanked = 0;
+  // What the search needs of them (RankString): the indices of the bare ones with the
+  // hashes of their extensions, and the indices of all by rank, each in the order kept.
   std::vector<std::pair<uint32_t, uint32_t>> BareStrings;
-  std::vector<uint32_t> StringsByRank[6];
+  std::vector<uint32_t> StringsByRank[kStringRanks];
   bool StringsFull = false;  // a string found no room: none is kept after it
   size_t KeptStringLimit = kKeptStringBytes;
 
