@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "generator/name_derivations.h"
+#include "names/hash_name.h"
 
 namespace {
 
@@ -241,4 +242,28 @@ TEST(RelativeToFolder, ReadsAStringFromTheFolderOfTheEntryItWasFoundIn) {
               return RelativeToFolder("a/b/c/x.mat", "y.tga", take);
             }, 1),
             TNames{"a/b/c/y.tga"});
+}
+
+TEST(DeriveHashedName, GivesTheSameCandidatesWithTheirPathHashes) {
+  // Lower case and "/" in the parts around the digits, which the hash normalises; patterns,
+  // grown families, language words and extensions too.
+  for (const char* name : {"anim/Walk_%02d.tga", "voice/en/line_9.wav", "Frame007b.dds",
+                           "sound\\fx\\door%d.ogg", "x/english/a1b22.lua"}) {
+    const std::vector<std::string> extensions = {"wav", "DDS"};
+    auto newPattern = [](const std::string&) { return true; };
+    TNames plain, hashed;
+    DeriveName(name, extensions, [&](const std::string& candidate) {
+      plain.push_back(candidate);
+      return true;
+    }, newPattern);
+    size_t wrongHashes = 0;
+    DeriveHashedName(name, extensions, [&](const std::string& candidate, uint32_t hash) {
+      hashed.push_back(candidate);
+      wrongHashes += hash != PathHash(candidate);
+      return true;
+    }, newPattern);
+    EXPECT_GT(plain.size(), 10u) << name;
+    EXPECT_EQ(hashed, plain) << name;
+    EXPECT_EQ(wrongHashes, 0u) << name;
+  }
 }

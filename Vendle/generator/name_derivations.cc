@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "names/hash_name.h"
+
 const char* const kLanguageNames[kLanguageNameCount] = {
     "JAPANESE",   "CZECH", "RUSSIAN", "POLISH",  "BRAZILIAN", "ITALIAN",   "SPANISH",
     "GERMAN",     "FRENCH", "ENGLISH", "PORTUGUESE", "DUTCH", "SWEDISH",   "DANISH",
@@ -222,23 +224,32 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // `name` with [at, at + width) replaced by every value from `from` to `to` (inclusive) but
-// `own`, written in `width` digits, counting up.
+// `own`, written in `width` digits, counting up. Each sibling's hash is formed from the
+// hashes of its parts: (hash(prefix) * 131^width + hash(digits)) * 131^|suffix| +
+// hash(suffix), digits being their own normal form.
 bool CountThrough(const std::string& name, size_t at, size_t width, size_t oldWidth,
-                  int from, int to, int own, const TTakeName& take) {
+                  int from, int to, int own, const TTakeHashedName& take) {
   std::string sibling = name.substr(0, at) + std::string(width, '0') + name.substr(at + oldWidth);
+  const std::string_view text(sibling);
+  const uint32_t prefixHash = PathHash(text.substr(0, at));
+  const uint32_t suffixHash = PathHash(text.substr(at + width));
+  uint32_t widthPower = 1, suffixPower = 1;
+  for (size_t i = 0; i < width; ++i) widthPower *= 131u;
+  for (size_t i = at + width; i < sibling.size(); ++i) suffixPower *= 131u;
+  const uint32_t head = prefixHash * widthPower;
   for (int value = from; value <= to; ++value) {
     if (value == own) continue;
     for (size_t i = 0, v = static_cast<size_t>(value); i < width; ++i, v /= 10)
       sibling[at + width - 1 - i] = static_cast<char>('0' + v % 10);
-    if (!take(sibling)) return false;
+    uint32_t digits = 0;
+    for (size_t i = 0; i < width; ++i) digits = digits * 131u + static_cast<uint32_t>(sibling[at + i]);
+    if (!take(sibling, (head + digits) * suffixPower + suffixHash)) return false;
   }
   return true;
 }
 
-}  // namespace
-
-bool NumberedSiblings(const std::string& name, const TTakeName& take,
-                      const TTakeName& takePattern) {
+bool NumberedSiblingsHashed(const std::string& name, const TTakeHashedName& take,
+                            const TTakeName& takePattern) {
   auto newPattern = [&](size_t at, size_t width, size_t oldWidth) {
     return !takePattern ||
            takePattern(name.substr(0, at) + std::string(width, '\0') + name.substr(at + oldWidth));
@@ -269,7 +280,7 @@ bool NumberedSiblings(const std::string& name, const TTakeName& take,
   return true;
 }
 
-bool NumberPatterns(const std::string& name, const TTakeName& take) {
+bool NumberPatternsHashed(const std::string& name, const TTakeHashedName& take) {
   size_t at = name.find('%');
   if (at == std::string::npos || name.find('%', at + 1) != std::string::npos) return true;
   size_t end = at + 1;
@@ -292,17 +303,43 @@ bool NumberPatterns(const std::string& name, const TTakeName& take) {
   return true;
 }
 
-bool DeriveName(const std::string& name, const std::vector<std::string>& extensions,
-                const TTakeName& take, const TTakeName& takePattern) {
-  if (!LanguageVariants(name, take)) return false;
+// `take` for the derivations that have no hash of their own to give.
+TTakeHashedName IgnoringHash(const TTakeName& take) {
+  return [&take](const std::string& name, uint32_t) { return take(name); };
+}
+
+TTakeName Hashing(const TTakeHashedName& take) {
+  return [&take](const std::string& name) { return take(name, PathHash(name)); };
+}
+
+}  // namespace
+
+bool NumberedSiblings(const std::string& name, const TTakeName& take,
+                      const TTakeName& takePattern) {
+  return NumberedSiblingsHashed(name, IgnoringHash(take), takePattern);
+}
+
+bool NumberPatterns(const std::string& name, const TTakeName& take) {
+  return NumberPatternsHashed(name, IgnoringHash(take));
+}
+
+bool DeriveHashedName(const std::string& name, const std::vector<std::string>& extensions,
+                      const TTakeHashedName& take, const TTakeName& takePattern) {
+  const TTakeName hashing = Hashing(take);
+  if (!LanguageVariants(name, hashing)) return false;
   size_t dot = ExtensionDot(name);
   if (dot != std::string::npos &&
       (!extensions.empty() ||
        ConvertedFrom(std::string_view(name).substr(dot + 1)) != nullptr) &&
       takePattern(name.substr(0, dot) + '\0' + std::to_string(extensions.size())) &&
-      !ExtensionVariants(name, extensions, take))
+      !ExtensionVariants(name, extensions, hashing))
     return false;
-  return NumberPatterns(name, take) && NumberedSiblings(name, take, takePattern);
+  return NumberPatternsHashed(name, take) && NumberedSiblingsHashed(name, take, takePattern);
+}
+
+bool DeriveName(const std::string& name, const std::vector<std::string>& extensions,
+                const TTakeName& take, const TTakeName& takePattern) {
+  return DeriveHashedName(name, extensions, IgnoringHash(take), takePattern);
 }
 
 std::string FolderOf(const std::string& name) { return name.substr(0, LastComponent(name)); }

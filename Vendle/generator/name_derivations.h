@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +49,14 @@ bool NumberPatterns(const std::string& name, const TTakeName& take);
 // its number patterns and its numbered siblings (NumberedSiblings with `takePattern`).
 bool DeriveName(const std::string& name, const std::vector<std::string>& extensions,
                 const TTakeName& take, const TTakeName& takePattern);
+
+// Receives a candidate and its path hash; returns false to stop.
+typedef std::function<bool(const std::string& name, uint32_t hash)> TTakeHashedName;
+
+// DeriveName handing each candidate's path hash to `take` too; the numbers counted through
+// get theirs from the hashes of the name's parts, without hashing each candidate again.
+bool DeriveHashedName(const std::string& name, const std::vector<std::string>& extensions,
+                      const TTakeHashedName& take, const TTakeName& takePattern);
 
 // A string found in the data of the entry named `name`, read as a path relative to that
 // entry's folder: `string` under the folder, then under each folder above it (not at the

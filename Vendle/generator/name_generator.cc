@@ -246,26 +246,30 @@ bool IsOpen(const TSearch& search, uint32_t hash) {
 
 // Tries one derived candidate; false when the search is over (budget or work spent, or
 // every entry named).
-bool TryDerived(TSearch& search, const std::string& candidate) {
+bool TryDerived(TSearch& search, const std::string& candidate, uint32_t hash) {
   if (search.Remaining == 0 || ++search.Derived > search.DerivedLimit ||
       !TrySpend(search.Generator.Budget, search.Remaining))
     return false;
-  uint32_t hash = PathHash(candidate);
   if (IsOpen(search, hash)) Name(search, candidate, hash);
   return search.Remaining != 0;
+}
+
+bool TryDerived(TSearch& search, const std::string& candidate) {
+  return TryDerived(search, candidate, PathHash(candidate));
 }
 
 // The derivations of `name`; with `seenExtensions`, under every extension of the known
 // names too, else only under those that tools turn its own into.
 bool Derive(TSearch& search, const std::string& name, bool seenExtensions = true) {
-  TTakeName take = [&search](const std::string& candidate) {
-    return TryDerived(search, candidate);
+  TTakeHashedName take = [&search](const std::string& candidate, uint32_t hash) {
+    return TryDerived(search, candidate, hash);
   };
   TTakeName newPattern = [&search](const std::string& pattern) {
     return search.Patterns.insert(pattern).second;
   };
   static const std::vector<std::string> kNone;
-  return DeriveName(name, seenExtensions ? search.Generator.Extensions : kNone, take, newPattern);
+  return DeriveHashedName(name, seenExtensions ? search.Generator.Extensions : kNone, take,
+                          newPattern);
 }
 
 // The strings found in the data, for every unnamed entry the first string with its hash,
@@ -293,8 +297,7 @@ void DeriveFromLines(TNameGenerator& generator, const TNameTable& table) {
   generator.LinesDerived = true;
   TCandidateList& list = generator.LineCandidates;
   std::unordered_set<std::string> patterns;
-  TTakeName take = [&list, &generator](const std::string& candidate) {
-    const uint32_t hash = PathHash(candidate);
+  TTakeHashedName take = [&list, &generator](const std::string& candidate, uint32_t hash) {
     if (!HasHash(generator.KnownHashes, hash)) AddCandidate(list, hash, candidate);
     return list.Candidates.size() < kLineCandidates;
   };
@@ -311,7 +314,7 @@ void DeriveFromLines(TNameGenerator& generator, const TNameTable& table) {
     const TNameSlot& slot = table.Slots[i];
     if (!slot.Occupied || HasHash(generator.KnownHashes, slot.Hash)) continue;
     line.assign(table.Text, slot.Offset, slot.Length);
-    if (!DeriveName(line, generator.Extensions, take, newPattern)) return;
+    if (!DeriveHashedName(line, generator.Extensions, take, newPattern)) return;
   }
 }
 
