@@ -35,7 +35,7 @@ namespace {
 
 const size_t kKeptBufferBytes = size_t{1} << 20;
 const uint64_t kEntryByteWindow = uint64_t{64} << 20;
-// A job of consecutive entries ends once it holds this many bytes or entries.
+// A job of consecutive entries ends once it reads this many bytes or holds this many entries.
 const uint64_t kBatchBytes = uint64_t{256} << 10;
 const size_t kBatchEntries = 32;
 
@@ -199,6 +199,14 @@ uint64_t EntryBytes(const TDirEntry& entry, uint64_t archiveSize) {
   return StoredLength(entry) + (inflates ? entry.Size : 0);
 }
 
+// EntryBytes of an entry as the workers hold it: none for a stored entry that is copied
+// inside the system, which only /generatenames= (whose scan reads the bytes) and /list
+// keep from being copied so.
+uint64_t HeldEntryBytes(const TRunState& run, const TDirEntry& entry, uint64_t archiveSize) {
+  bool copied = entry.PackedSize == 0 && !run.Params.GenNames && !run.Params.ListOnly;
+  return copied ? 0 : EntryBytes(entry, archiveSize);
+}
+
 void ExtractInOrder(TRunState& run, const TFile& archive, uint64_t archiveSize,
                     const TDirEntries& entries, const std::string& archiveName,
                     std::vector<uint32_t>& unnamed) {
@@ -229,7 +237,8 @@ void ExtractInOrder(TRunState& run, const TFile& archive, uint64_t archiveSize,
 // job costs the pool a little.
 struct TEntryBatch {
   std::vector<TEntryJob> Jobs;
-  uint64_t Bytes = 0;
+  uint64_t Bytes = 0;  // held in buffers while the batch is handled
+  uint64_t Work = 0;   // read and written: what cuts the batch
 };
 
 // For the generator the worker finds and prepares each entry's strings, with the name known
@@ -323,10 +332,11 @@ bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t archiveSize
         StartWave(pool);
       }
     }
-    batch.Bytes += EntryBytes(entry, archiveSize);
+    batch.Bytes += HeldEntryBytes(run, entry, archiveSize);
+    batch.Work += EntryBytes(entry, archiveSize);
     if (batch.Jobs.empty()) batch.Jobs.reserve(kBatchEntries);
     batch.Jobs.push_back(std::move(job));
-    if (batch.Bytes >= kBatchBytes || batch.Jobs.size() >= kBatchEntries)
+    if (batch.Work >= kBatchBytes || batch.Jobs.size() >= kBatchEntries)
       SubmitBatch(run, pool, workers, archive, archiveSize, batch);
   }
   SubmitBatch(run, pool, workers, archive, archiveSize, batch);
