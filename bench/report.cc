@@ -180,12 +180,13 @@ void PrintTarget(const char* what, double value, double limit, bool below) {
          holds ? "holds" : "MISSED");
 }
 
-// The highest peak of the commands whose "group/command" key matches `pattern`.
+// The highest peak of the commands whose "group/command" key matches `pattern`; NaN when
+// none ran.
 double HighestPeakMiB(const TResults& results, const std::regex& pattern) {
-  double highest = 0;
+  double highest = NAN;
   for (const auto& [key, kib] : results.PeakKiB)
-    if (std::regex_match(key, pattern)) highest = std::max(highest, kib);
-  return highest / 1024;
+    if (std::regex_match(key, pattern) && !(kib / 1024 <= highest)) highest = kib / 1024;
+  return highest;
 }
 
 }  // namespace
