@@ -28,13 +28,18 @@ unsigned ThreadsWithinFileRoom(unsigned threads) {
 }
 
 // The workers the streams can keep busy: no more than their tracks' pieces, as the stream
-// files' sizes bound them, so that a run of a few short tracks starts no idle threads.
+// files' sizes bound them, so that a run of a few short tracks starts no idle threads; and
+// no more than eight. Beyond that, a worker adds less than it costs: every job handed to a
+// sleeping worker wakes it, which the main thread pays for, and the system lets one
+// thread at a time write a file or add a name to a folder.
 uint64_t UsefulWorkers(const std::vector<TMaskMatches>& streams) {
+  const uint64_t mostUseful = 8;
   uint64_t jobs = 0;
   for (const TMaskMatches& matches : streams)
     for (const TFoundFile& found : matches.Files) {
       uint64_t size = 0;
       jobs += GetFoundFileSize(found, size) ? JobsOfStreamBytes(size) : 1;
+      if (jobs >= mostUseful) return mostUseful;
     }
   return jobs;
 }
