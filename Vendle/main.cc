@@ -19,7 +19,7 @@
 namespace {
 
 // Made before the run, so that printing it needs no memory.
-const std::string kOutOfMemory = "error: out of memory";
+const std::string kOutOfMemory = "Out of memory.";
 
 TExitStatus RunExtraction(TRunState& run) {
   // The name files go into one table in the order given, a later line over an earlier one.
