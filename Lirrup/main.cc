@@ -15,13 +15,14 @@
 namespace {
 
 // The threads the open-file limit leaves room for. A worker holds at most the file of the
-// stream its track comes from and the track's output; the main thread holds the stream it
-// reads, and the resolver lists at most two directories at a time. One more output may be
-// open: a long track's, between its pieces, while the workers write the pieces before it.
-// With no room for two workers the run is sequential: one stream, one output and the
-// listings.
+// stream its track comes from and the track's output, and a long track's output stays open
+// between its pieces: while a group of as many long tracks as workers is handed out, its
+// outputs and those of earlier tracks a worker is still on, at most two per worker. The
+// main thread holds the stream it reads, and the resolver lists at most two directories at
+// a time. With no room for two workers the run is sequential: one stream, one output and
+// the listings.
 unsigned ThreadsWithinFileRoom(unsigned threads) {
-  const uint64_t mainFiles = 4, workerFiles = 2;
+  const uint64_t mainFiles = 3, workerFiles = 3;
   uint64_t room = OpenFileRoom();
   uint64_t fit = room > mainFiles ? (room - mainFiles) / workerFiles : 0;
   return static_cast<unsigned>(std::clamp<uint64_t>(fit, 1, threads));

@@ -1,7 +1,8 @@
 // The system writes one file on one thread at a time, so the workers spread best over a
 // wave's files: the pieces of its tracks are handed out in turns (the first piece of every
-// track, then the second, and so on), and every track's lines come out together, in track
-// order, right after the wave's last job, once every piece before it is done.
+// track of a group as large as the workers, then the second, and so on), and every track's
+// lines come out together, in track order, right after the wave's last job, once every
+// piece before it is done.
 #include "pooled_tracks.h"
 
 #include <algorithm>
@@ -86,22 +87,34 @@ void SubmitWave(TOrderedPool& pool, TWaveTracks& wave) {
       ReportTrack(header, track->Track.Track, track->Track.Known, track->Lines);
     jobs += track->Pieces.size();
   }
-  for (size_t turn = 0; turn < turns; ++turn) {
-    for (const auto& track : *tracks) {
-      if (turn >= track->Pieces.size()) continue;
-      TPoolPrinted printed;
-      if (--jobs == 0)
-        printed = [tracks, &pool] {
-          for (const auto& done : *tracks)
-            for (const std::string& line : done->Lines) pool.Print(line);
-        };
-      SubmitJob(
-          pool,
-          [stream = wave.Stream, track, turn, buffers = wave.Buffers](
-              unsigned worker, std::vector<std::string>&) {
-            ConvertTrackPiece(*track, turn, (*buffers)[worker]);
-          },
-          std::move(printed));
+  // A pieced track holds its output from its first piece to its last, so the turns run over
+  // groups of as many tracks as there are workers: while a group's pieces are handed out, the
+  // tracks still open are the group's and those of earlier groups a worker is on, at most
+  // two per worker.
+  const size_t group = std::max<size_t>(1, wave.Buffers->size());
+  for (size_t first = 0; first < tracks->size(); first += group) {
+    const size_t end = std::min(tracks->size(), first + group);
+    size_t groupTurns = 0;
+    for (size_t i = first; i < end; ++i)
+      groupTurns = std::max(groupTurns, (*tracks)[i]->Pieces.size());
+    for (size_t turn = 0; turn < groupTurns; ++turn) {
+      for (size_t i = first; i < end; ++i) {
+        const std::shared_ptr<TPiecedTrack>& track = (*tracks)[i];
+        if (turn >= track->Pieces.size()) continue;
+        TPoolPrinted printed;
+        if (--jobs == 0)
+          printed = [tracks, &pool] {
+            for (const auto& done : *tracks)
+              for (const std::string& line : done->Lines) pool.Print(line);
+          };
+        SubmitJob(
+            pool,
+            [stream = wave.Stream, track, turn, buffers = wave.Buffers](
+                unsigned worker, std::vector<std::string>&) {
+              ConvertTrackPiece(*track, turn, (*buffers)[worker]);
+            },
+            std::move(printed));
+      }
     }
   }
 }

@@ -296,3 +296,41 @@ TEST(LirrupThreads, ALongTrackThatFillsTheFileSystemLeavesTheSequentialFile) {
   }
   finish(sequentialDir);
 }
+
+namespace {
+
+// A stereo track of `seconds` seconds, one encoded second repeated (cheap to make; every block decodes on its own).
+TRwsTrack LongTrack(const std::string& name, int seconds) {
+  TRwsTrack track = Track(name, 2, 1, 100 + seconds);
+  std::string second = track.Data;
+  track.Data.clear();
+  for (int s = 0; s < seconds; ++s) track.Data += second;
+  return track;
+}
+
+// More long tracks in one stream than a low open-file limit leaves outputs for, the last
+// one short: its pieces end while the long ones before it are still being written.
+bool WriteManyLongTracksStream(const TTempDir& dir) {
+  static const std::string file = [] {
+    TRwsStream stream;
+    for (int t = 0; t < 8; ++t) stream.Tracks.push_back(LongTrack("long" + std::to_string(t), 48));
+    stream.Tracks.push_back(LongTrack("short", 36));
+    return RwsFile(stream);
+  }();
+  return WriteFileBytes(dir / "MANY.RWS", file);
+}
+
+}  // namespace
+
+TEST(LirrupThreads, ALowOpenFileLimitLeavesEveryLongTrackWritable) {
+  if (kUnderWindows) GTEST_SKIP() << "needs ulimit -n";
+  if (kUnderMemcheck) GTEST_SKIP() << "memcheck keeps descriptors below the limit for itself";
+  TTempDir sequentialDir;
+  ASSERT_TRUE(WriteManyLongTracksStream(sequentialDir));
+  TRunResult sequential = RunOn(sequentialDir, "1");
+  EXPECT_EQ(sequential.ExitStatus, 0);
+  EXPECT_EQ(sequential.Output.find("error"), std::string::npos);
+  // 12 leaves room for two workers after the console, the stream and the listings.
+  ExpectTheSequentialRun(sequential, sequentialDir, WriteManyLongTracksStream, 1,
+                         "prlimit --nofile=12");
+}
