@@ -117,7 +117,7 @@ TEST(LirrupThreads, ALowOpenFileLimitLeavesEveryStreamReadable) {
   EXPECT_EQ(sequential.ExitStatus, 0);
   EXPECT_EQ(sequential.Output.find("not accessible"), std::string::npos);
   ASSERT_EQ(Lines(sequential.Output).size(), 100u * 3 + 33);
-  // 64 leaves room for 16 threads; 12, after the console, for three. prlimit sets the
+  // 64 leaves room for 16 threads; 12, after the console, for two. prlimit sets the
   // limit for the tool alone, after the shell has made its redirections.
   for (const char* limit : {"prlimit --nofile=64", "prlimit --nofile=12"}) {
     SCOPED_TRACE(limit);
