@@ -8,8 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <thread>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -87,4 +91,21 @@ void WriteConsoleBlockOnInterrupt(TConsoleWrite write) {
   }
   size_t count = filled.load(std::memory_order_acquire);
   if (count > 0) write(block, count);
+}
+
+namespace {
+
+std::terminate_handler defaultTerminate = nullptr;
+
+void FlushConsoleAndTerminate() {
+  FlushConsole();
+  if (defaultTerminate) defaultTerminate();
+  std::abort();
+}
+
+}  // namespace
+
+void FlushConsoleWhenTheProcessEnds() {
+  (void)atexit(FlushConsole);
+  defaultTerminate = std::set_terminate(FlushConsoleAndTerminate);
 }

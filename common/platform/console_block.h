@@ -29,3 +29,7 @@ void WriteConsoleBlock(TConsoleWrite write);
 // main thread has finished a write of it that is under way (at most a second), and keeps
 // the main thread from writing it again. The process is to end right after.
 void WriteConsoleBlockOnInterrupt(TConsoleWrite write);
+
+// The lines still in the block go out however the process ends but by a signal: at its
+// end (atexit), and before an abort for a failure nothing caught (std::terminate).
+void FlushConsoleWhenTheProcessEnds();

@@ -18,7 +18,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <new>
 
 #include "platform/console_block.h"
@@ -186,14 +185,6 @@ void FlushConsoleBlock() {
   (void)pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
-std::terminate_handler defaultTerminate = nullptr;
-
-void FlushConsoleAndTerminate() {
-  FlushConsole();
-  if (defaultTerminate) defaultTerminate();
-  std::abort();
-}
-
 }  // namespace
 
 // signal() fails only for an invalid signal number. With SIGPIPE ignored, a console whose
@@ -203,10 +194,7 @@ void PrepareProcess() {
   (void)signal(SIGPIPE, SIG_IGN);
   RemoveOutputsOn(SIGINT, SIGTERM);
   RemoveOutputsOn(SIGTERM, SIGINT);
-  // The lines still in the console's block go out however the process ends but by a
-  // signal: at its end, and before an abort for a failure nothing caught.
-  (void)atexit(FlushConsole);
-  defaultTerminate = std::set_terminate(FlushConsoleAndTerminate);
+  FlushConsoleWhenTheProcessEnds();
 }
 
 bool IsPathDelimiter(char c) { return c == '/' || c == '\\'; }

@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -109,14 +108,6 @@ BOOL WINAPI RemoveOutputsAndEnd(DWORD event) {
   return TRUE;
 }
 
-std::terminate_handler defaultTerminate = nullptr;
-
-void FlushConsoleAndTerminate() {
-  FlushConsole();
-  if (defaultTerminate) defaultTerminate();
-  std::abort();
-}
-
 }  // namespace
 
 // A console program without interaction: a drive without a medium or a missing file must
@@ -124,10 +115,7 @@ void FlushConsoleAndTerminate() {
 void PrepareProcess() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   SetConsoleCtrlHandler(RemoveOutputsAndEnd, TRUE);
-  // The lines still in the console's block go out at the end of the process, and before
-  // an abort for a failure nothing caught.
-  (void)atexit(FlushConsole);
-  defaultTerminate = std::set_terminate(FlushConsoleAndTerminate);
+  FlushConsoleWhenTheProcessEnds();
 }
 
 bool IsPathDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
