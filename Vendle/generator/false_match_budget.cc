@@ -8,17 +8,6 @@ void SpendAlways(TFalseMatchBudget& budget, uint64_t candidates, uint64_t unname
   budget.Spent = cost > UINT64_MAX - budget.Spent ? UINT64_MAX : budget.Spent + cost;
 }
 
-uint64_t GuessLimit(const TFalseMatchBudget& budget) {
-  return std::min(budget.Limit, kFalseMatchLimit);
-}
-
-bool TrySpend(TFalseMatchBudget& budget, uint64_t unnamed) {
-  const uint64_t limit = GuessLimit(budget);
-  if (budget.Spent >= limit || unnamed >= limit - budget.Spent) return false;
-  budget.Spent += unnamed;
-  return true;
-}
-
 uint64_t SpendUpTo(TFalseMatchBudget& budget, uint64_t candidates, uint64_t unnamed) {
   const uint64_t limit = GuessLimit(budget);
   if (budget.Spent >= limit) return 0;

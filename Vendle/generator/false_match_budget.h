@@ -20,15 +20,23 @@ struct TFalseMatchBudget {
 const uint64_t kFalseMatchLimit = uint64_t{1} << 31;
 
 // Where the guesses stop now: Limit, but never past one half.
-uint64_t GuessLimit(const TFalseMatchBudget& budget);
+inline uint64_t GuessLimit(const TFalseMatchBudget& budget) {
+  return budget.Limit < kFalseMatchLimit ? budget.Limit : kFalseMatchLimit;
+}
 
 // Counts `candidates` tried against `unnamed` entries, whatever the budget says (the
 // strings found in the data always count and are always tried).
 void SpendAlways(TFalseMatchBudget& budget, uint64_t candidates, uint64_t unnamed);
 
 // Counts one candidate against `unnamed` entries when that keeps the expected false
-// matches below the limit; false, and nothing counted, when it would not.
-bool TrySpend(TFalseMatchBudget& budget, uint64_t unnamed);
+// matches below the limit; false, and nothing counted, when it would not. Inline: the
+// search asks it for every candidate.
+inline bool TrySpend(TFalseMatchBudget& budget, uint64_t unnamed) {
+  const uint64_t limit = GuessLimit(budget);
+  if (budget.Spent >= limit || unnamed >= limit - budget.Spent) return false;
+  budget.Spent += unnamed;
+  return true;
+}
 
 // Counts as many of `candidates` tried one by one against `unnamed` entries as
 // TrySpend would allow, and returns that many.

@@ -5,6 +5,7 @@
 #include "generator/name_generator.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -68,15 +69,17 @@ const std::string* NameOfEntry(const TNameGenerator& generator, const uint32_t* 
 }
 
 // 131^n modulo 2^32: the hash of a + b is hash(a) * 131^|b| + hash(b).
+constexpr std::array<uint32_t, kMaxPathString + 1> kHashPowers = [] {
+  std::array<uint32_t, kMaxPathString + 1> table{};
+  table[0] = 1;
+  for (size_t i = 1; i < table.size(); ++i) table[i] = table[i - 1] * 131u;
+  return table;
+}();
+
 uint32_t HashPower(size_t n) {
-  static const std::vector<uint32_t> powers = [] {
-    std::vector<uint32_t> table(kMaxPathString + 1, 1);
-    for (size_t i = 1; i < table.size(); ++i) table[i] = table[i - 1] * 131u;
-    return table;
-  }();
   uint32_t power = 1;
-  for (; n > kMaxPathString; n -= kMaxPathString) power *= powers[kMaxPathString];
-  return power * powers[n];
+  for (; n > kMaxPathString; n -= kMaxPathString) power *= kHashPowers[kMaxPathString];
+  return power * kHashPowers[n];
 }
 
 // Whether a list of guesses has reached the bounds of the current archive: it takes none
@@ -224,6 +227,11 @@ struct TSearch {
   TNameGenerator& Generator;
   THashIndex Open;   // the unnamed entries' hashes
   THashIndex Named;  // those named by now
+  // A bit per hash value range, set where an unnamed entry's hash lies (OpenEntries):
+  // nearly every candidate is no entry's name, and a clear bit tells so with one load,
+  // where a miss in Open walks a run of its slots.
+  std::vector<uint64_t> OpenBits;
+  int OpenShift = 26;
   size_t Remaining = 0;
   size_t Derived = 0;
   size_t DerivedLimit = kDerivedPerArchive;
@@ -240,8 +248,30 @@ void Name(TSearch& search, const std::string& name, uint32_t hash) {
   AddKnown(search.Generator, name, hash, true);
 }
 
+uint32_t OpenBit(const TSearch& search, uint32_t hash) {
+  return (hash * 0x9E3779B1u) >> search.OpenShift;
+}
+
 bool IsOpen(const TSearch& search, uint32_t hash) {
+  const uint32_t bit = OpenBit(search, hash);
+  if (!(search.OpenBits[bit / 64] >> (bit % 64) & 1)) return false;
   return HasHash(search.Open, hash) && !HasHash(search.Named, hash);
+}
+
+// The unnamed entries of `unnamed` in Open and in OpenBits.
+void OpenEntries(TSearch& search, const std::vector<uint32_t>& unnamed) {
+  for (uint32_t hash : unnamed)
+    if (InsertHash(search.Open, hash, 0)) ++search.Remaining;
+  // At least 32 bits per entry: a candidate that is no entry's name finds its bit set with
+  // a chance of at most one in 32.
+  int bits = 6;
+  while (bits < 31 && (size_t{1} << bits) < 32 * search.Remaining) ++bits;
+  search.OpenShift = 32 - bits;
+  search.OpenBits.assign((size_t{1} << bits) / 64, 0);
+  for (uint32_t hash : unnamed) {
+    const uint32_t bit = OpenBit(search, hash);
+    search.OpenBits[bit / 64] |= uint64_t{1} << (bit % 64);
+  }
 }
 
 // Tries one derived candidate; false when the search is over (budget or work spent, or
@@ -530,9 +560,8 @@ void NameFromDerivations(TSearch& search, const std::vector<uint32_t>& unnamed,
 std::vector<std::string> GenerateNames(TNameGenerator& generator,
                                        const std::vector<uint32_t>& unnamed,
                                        const TNameTable* table) {
-  TSearch search{generator, {}, {}, 0, 0, kDerivedPerArchive, {}, {}};
-  for (uint32_t hash : unnamed)
-    if (InsertHash(search.Open, hash, 0)) ++search.Remaining;
+  TSearch search{generator, {}, {}, {}, 26, 0, 0, kDerivedPerArchive, {}, {}};
+  OpenEntries(search, unnamed);
   if (search.Remaining != 0) {
     NameFromFoundStrings(search, unnamed);
     // The guesses of this archive: an equal share of what the budget has left for it and
