@@ -257,9 +257,9 @@ TEST(DeriveHashedName, GivesTheSameCandidatesWithTheirPathHashes) {
       return true;
     }, newPattern);
     size_t wrongHashes = 0;
-    DeriveHashedName(name, extensions, [&](const std::string& candidate, uint32_t hash) {
-      hashed.push_back(candidate);
-      wrongHashes += hash != PathHash(candidate);
+    DeriveHashedName(name, extensions, [&](const TNameParts& candidate, uint32_t hash) {
+      hashed.push_back(candidate.Text());
+      wrongHashes += hash != PathHash(hashed.back());
       return true;
     }, newPattern);
     EXPECT_GT(plain.size(), 10u) << name;

@@ -1,12 +1,15 @@
 // The name generator: one name per unnamed entry, the first candidate found, in the order
-// added; found strings before derivations; the false-match budget and its arithmetic.
+// added; found strings before derivations; the false-match budget and its arithmetic; the
+// set of patterns derived from.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "byte_writer.h"
 #include "names/hash_name.h"
 #include "generator/name_generator.h"
+#include "generator/pattern_set.h"
 #include "temp_dir.h"
 
 namespace {
@@ -164,6 +167,35 @@ TEST(GenerateNames, SpendsDerivationsOnlyWithinTheBudgetButAlwaysTriesFoundStrin
   EXPECT_EQ(GenerateNames(generator, Hashes(unnamed), nullptr), TNames{"found.txt"});
   generator.Budget.Spent = 0;
   EXPECT_EQ(GenerateNames(generator, Hashes(unnamed), nullptr), (TNames{"found.txt", "a/b_2.txt"}));
+}
+
+TEST(GenerateNames, FindsEveryEntryOfALargeArchiveAmongTheCandidates) {
+  // The candidates are looked up in a bit table over the unnamed entries' hashes first: none
+  // of a thousand entries may slip through it.
+  TNameGenerator generator;
+  NoteNamedEntry(generator, "a/x_000.wav");
+  TNames siblings;
+  for (int i = 1; i < 1000; ++i) {
+    char name[16];
+    snprintf(name, sizeof name, "a/x_%03d.wav", i);
+    siblings.push_back(name);
+  }
+  // Listed backwards, named in the order derived.
+  TNames unnamed(siblings.rbegin(), siblings.rend());
+  EXPECT_EQ(GenerateNames(generator, Hashes(unnamed), nullptr), siblings);
+}
+
+TEST(PatternSet, HoldsEachPatternOnceWhateverItsHash) {
+  // The two "fx/d..." patterns have one FNV-1a hash; each is new once, and NUL bytes count.
+  const std::string nuls(2, '\0'), a = "fx/d1549599_" + nuls + ".wav",
+                    b = "fx/d1712382_" + nuls + ".wav";
+  const struct {
+    std::string Pattern;
+    bool New;
+  } cases[] = {{a, true}, {a, false}, {b, true}, {b, false}, {a, false},
+               {"fx/d1549599_" + nuls.substr(1) + ".wav", true}, {"", true}, {"", false}};
+  TPatternSet set;
+  for (const auto& c : cases) EXPECT_EQ(InsertPattern(set, c.Pattern), c.New) << c.Pattern;
 }
 
 TEST(FalseMatchBudget, CountsCandidatesTimesUnnamedEntriesInUnitsOfTwoToTheMinus32) {

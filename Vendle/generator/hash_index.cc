@@ -1,12 +1,26 @@
 #include "generator/hash_index.h"
 
+namespace {
+
+// Moves the keys into `slots` slots (a power of two).
+void Rehash(THashIndex& index, size_t slots) {
+  std::vector<THashSlot> old = std::move(index.Slots);
+  index.Slots.assign(slots, THashSlot{0, 0});
+  for (const THashSlot& slot : old)
+    if (slot.Value != 0) index.Slots[FindHashSlot(index, slot.Key)] = slot;
+}
+
+}  // namespace
+
+void ReserveHashes(THashIndex& index, size_t count) {
+  size_t slots = index.Slots.empty() ? 16 : index.Slots.size();
+  while (count > slots / 4 * 3) slots *= 2;
+  if (slots != index.Slots.size()) Rehash(index, slots);
+}
+
 bool InsertHash(THashIndex& index, uint32_t key, uint32_t value) {
-  if (index.Count + 1 > index.Slots.size() / 4 * 3) {
-    std::vector<THashSlot> old = std::move(index.Slots);
-    index.Slots.assign(old.empty() ? 16 : old.size() * 2, THashSlot{0, 0});
-    for (const THashSlot& slot : old)
-      if (slot.Value != 0) index.Slots[FindHashSlot(index, slot.Key)] = slot;
-  }
+  if (index.Count + 1 > index.Slots.size() / 4 * 3)
+    Rehash(index, index.Slots.empty() ? 16 : index.Slots.size() * 2);
   THashSlot& slot = index.Slots[FindHashSlot(index, key)];
   if (slot.Value != 0) return false;
   slot = {key, value + 1};

@@ -60,6 +60,10 @@ inline bool HasHash(const THashIndex& index, uint32_t key) {
 // it was added.
 bool InsertHash(THashIndex& index, uint32_t key, uint32_t value);
 
+// Makes room for `count` keys in all, so that inserting up to that many does not grow the
+// index on the way.
+void ReserveHashes(THashIndex& index, size_t count);
+
 // Asks for the slot where `key` is looked for first, ahead of its lookup: large indexes
 // are looked up far from where the last lookup went.
 inline void PrefetchHash(const THashIndex& index, uint32_t key) {

@@ -203,20 +203,45 @@ const char* const* ConvertedFrom(std::string_view own) {
 
 }  // namespace
 
-bool ExtensionVariants(const std::string& name, const std::vector<std::string>& extensions,
-                       const TTakeName& take) {
+std::string TNameParts::Text() const {
+  std::string text;
+  text.reserve(Head.size() + Tail.size());
+  return text.append(Head).append(Tail);
+}
+
+namespace {
+
+// ExtensionVariants with each candidate handed on as the stem and the extension, its hash
+// hash(stem) * 131^|extension| + hash(extension).
+bool ExtensionVariantsHashed(const std::string& name, const std::vector<std::string>& extensions,
+                             const TTakeHashedName& take) {
   size_t dot = ExtensionDot(name);
   if (dot == std::string::npos) return true;
-  std::string own = name.substr(dot + 1), stem = name.substr(0, dot + 1);
+  const std::string_view own = std::string_view(name).substr(dot + 1),
+                         stem = std::string_view(name).substr(0, dot + 1);
+  const uint32_t stemHash = PathHash(stem);
+  auto takeWith = [&](std::string_view extension) {
+    uint32_t power = 1;
+    for (size_t i = 0; i < extension.size(); ++i) power *= 131u;
+    return take({stem, extension}, stemHash * power + PathHash(extension));
+  };
   for (const std::string& extension : extensions)
-    if (!SameWithoutCase(extension, own) && !take(stem + extension)) return false;
+    if (!SameWithoutCase(extension, own) && !takeWith(extension)) return false;
   const char* const* group = ConvertedFrom(own);
   for (size_t i = 0; group != nullptr && group[i] != nullptr; ++i) {
     bool seen = SameWithoutCase(group[i], own);
     for (const std::string& extension : extensions) seen = seen || SameWithoutCase(extension, group[i]);
-    if (!seen && !take(stem + InCaseOf(AsciiUpperCopy(group[i]), own))) return false;
+    if (!seen && !takeWith(InCaseOf(AsciiUpperCopy(group[i]), own))) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ExtensionVariants(const std::string& name, const std::vector<std::string>& extensions,
+                       const TTakeName& take) {
+  return ExtensionVariantsHashed(
+      name, extensions, [&take](const TNameParts& parts, uint32_t) { return take(parts.Text()); });
 }
 
 namespace {
@@ -243,7 +268,7 @@ bool CountThrough(const std::string& name, size_t at, size_t width, size_t oldWi
       sibling[at + width - 1 - i] = static_cast<char>('0' + v % 10);
     uint32_t digits = 0;
     for (size_t i = 0; i < width; ++i) digits = digits * 131u + static_cast<uint32_t>(sibling[at + i]);
-    if (!take(sibling, (head + digits) * suffixPower + suffixHash)) return false;
+    if (!take({sibling, {}}, (head + digits) * suffixPower + suffixHash)) return false;
   }
   return true;
 }
@@ -305,11 +330,11 @@ bool NumberPatternsHashed(const std::string& name, const TTakeHashedName& take) 
 
 // `take` for the derivations that have no hash of their own to give.
 TTakeHashedName IgnoringHash(const TTakeName& take) {
-  return [&take](const std::string& name, uint32_t) { return take(name); };
+  return [&take](const TNameParts& name, uint32_t) { return take(name.Text()); };
 }
 
 TTakeName Hashing(const TTakeHashedName& take) {
-  return [&take](const std::string& name) { return take(name, PathHash(name)); };
+  return [&take](const std::string& name) { return take({name, {}}, PathHash(name)); };
 }
 
 }  // namespace
@@ -332,7 +357,7 @@ bool DeriveHashedName(const std::string& name, const std::vector<std::string>& e
       (!extensions.empty() ||
        ConvertedFrom(std::string_view(name).substr(dot + 1)) != nullptr) &&
       takePattern(name.substr(0, dot) + '\0' + std::to_string(extensions.size())) &&
-      !ExtensionVariants(name, extensions, hashing))
+      !ExtensionVariantsHashed(name, extensions, take))
     return false;
   return NumberPatternsHashed(name, take) && NumberedSiblingsHashed(name, take, takePattern);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 typedef std::function<bool(const std::string&)> TTakeName;
@@ -50,11 +51,19 @@ bool NumberPatterns(const std::string& name, const TTakeName& take);
 bool DeriveName(const std::string& name, const std::vector<std::string>& extensions,
                 const TTakeName& take, const TTakeName& takePattern);
 
+// A candidate as two parts, written out only when asked for: nearly every candidate is
+// looked up by its hash alone.
+struct TNameParts {
+  std::string_view Head, Tail;
+  std::string Text() const;
+};
+
 // Receives a candidate and its path hash; returns false to stop.
-typedef std::function<bool(const std::string& name, uint32_t hash)> TTakeHashedName;
+typedef std::function<bool(const TNameParts& name, uint32_t hash)> TTakeHashedName;
 
 // DeriveName handing each candidate's path hash to `take` too; the numbers counted through
-// get theirs from the hashes of the name's parts, without hashing each candidate again.
+// and the extensions put on a stem get theirs from the hashes of the name's parts, without
+// hashing (or writing out) each candidate again.
 bool DeriveHashedName(const std::string& name, const std::vector<std::string>& extensions,
                       const TTakeHashedName& take, const TTakeName& takePattern);
 

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 #include "names/hash_name.h"
 #include "generator/name_derivations.h"
+#include "generator/pattern_set.h"
 
 namespace {
 
@@ -237,7 +237,7 @@ struct TSearch {
   size_t DerivedLimit = kDerivedPerArchive;
   // The numbered sequences and the stems (with the number of extensions known then)
   // derived from so far: the names of one sequence or one stem give the same candidates.
-  std::unordered_set<std::string> Patterns;
+  TPatternSet Patterns;
   std::vector<std::string> Names;
 };
 
@@ -276,26 +276,26 @@ void OpenEntries(TSearch& search, const std::vector<uint32_t>& unnamed) {
 
 // Tries one derived candidate; false when the search is over (budget or work spent, or
 // every entry named).
-bool TryDerived(TSearch& search, const std::string& candidate, uint32_t hash) {
+bool TryDerived(TSearch& search, const TNameParts& candidate, uint32_t hash) {
   if (search.Remaining == 0 || ++search.Derived > search.DerivedLimit ||
       !TrySpend(search.Generator.Budget, search.Remaining))
     return false;
-  if (IsOpen(search, hash)) Name(search, candidate, hash);
+  if (IsOpen(search, hash)) Name(search, candidate.Text(), hash);
   return search.Remaining != 0;
 }
 
 bool TryDerived(TSearch& search, const std::string& candidate) {
-  return TryDerived(search, candidate, PathHash(candidate));
+  return TryDerived(search, {candidate, {}}, PathHash(candidate));
 }
 
 // The derivations of `name`; with `seenExtensions`, under every extension of the known
 // names too, else only under those that tools turn its own into.
 bool Derive(TSearch& search, const std::string& name, bool seenExtensions = true) {
-  TTakeHashedName take = [&search](const std::string& candidate, uint32_t hash) {
+  TTakeHashedName take = [&search](const TNameParts& candidate, uint32_t hash) {
     return TryDerived(search, candidate, hash);
   };
   TTakeName newPattern = [&search](const std::string& pattern) {
-    return search.Patterns.insert(pattern).second;
+    return InsertPattern(search.Patterns, pattern);
   };
   static const std::vector<std::string> kNone;
   return DeriveHashedName(name, seenExtensions ? search.Generator.Extensions : kNone, take,
@@ -326,13 +326,16 @@ void NameFromFoundStrings(TSearch& search, const std::vector<uint32_t>& unnamed)
 void DeriveFromLines(TNameGenerator& generator, const TNameTable& table) {
   generator.LinesDerived = true;
   TCandidateList& list = generator.LineCandidates;
-  std::unordered_set<std::string> patterns;
-  TTakeHashedName take = [&list, &generator](const std::string& candidate, uint32_t hash) {
-    if (!HasHash(generator.KnownHashes, hash)) AddCandidate(list, hash, candidate);
+  TPatternSet patterns;
+  // Room for every candidate the list takes, so that its index is not grown on the way.
+  ReserveHashes(list.Hashes, kLineCandidates);
+  TTakeHashedName take = [&list, &generator](const TNameParts& candidate, uint32_t hash) {
+    if (!HasHash(generator.KnownHashes, hash))
+      AddCandidate(list, hash, candidate.Head, candidate.Tail);
     return list.Candidates.size() < kLineCandidates;
   };
   TTakeName newPattern = [&patterns](const std::string& pattern) {
-    return patterns.insert(pattern).second;
+    return InsertPattern(patterns, pattern);
   };
   std::string line;  // its room kept from line to line
   const size_t ahead = 16;
