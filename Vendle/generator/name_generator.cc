@@ -532,23 +532,22 @@ void NameFromDerivations(TSearch& search, const std::vector<uint32_t>& unnamed,
   // component, which gives up to a thousand) first, each in the order found.
   StartPhase(search, kDerivedFromOthers);
   // Those named by now are left out; the names found while the others are derived from are
-  // not (they are known from Known's index on).
+  // not (they are known from Known's index on, and a name before it stays where it is, so
+  // each string is looked up when its turn comes).
   const size_t knownBefore = generator.Known.size();
-  std::vector<uint32_t> others;  // indices in Strings
-  for (const std::vector<uint32_t>& rank : generator.StringsByRank)
-    for (uint32_t next : rank) {
-      uint32_t known;
-      if (!FindHash(generator.KnownHashes, generator.Strings[next].Hash, known) ||
-          known >= knownBefore)
-        others.push_back(next);
-    }
-  for (uint32_t next : others) {
-    const TKeptString& string = generator.Strings[next];
-    // A string is no known name: its extension is swapped only for what tools make of it.
-    if (!Derive(search, generator.Text.substr(string.Offset, string.Length), false) ||
-        !DeriveFromKnown(order))
-      break;
-  }
+  std::string text;  // its room kept from string to string
+  auto deriveFromOthers = [&] {
+    for (const std::vector<uint32_t>& rank : generator.StringsByRank)
+      for (uint32_t next : rank) {
+        const TKeptString& string = generator.Strings[next];
+        uint32_t known;
+        if (FindHash(generator.KnownHashes, string.Hash, known) && known < knownBefore) continue;
+        text.assign(generator.Text, string.Offset, string.Length);
+        // A string is no known name: its extension is swapped only for what tools make of it.
+        if (!Derive(search, text, false) || !DeriveFromKnown(order)) return;
+      }
+  };
+  deriveFromOthers();
   if (search.Remaining == 0) return;
   StartPhase(search, kDerivedPerArchive);  // NameUnderFolders counts its own work
   NameUnderFolders(order);
