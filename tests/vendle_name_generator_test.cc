@@ -185,6 +185,31 @@ TEST(GenerateNames, FindsEveryEntryOfALargeArchiveAmongTheCandidates) {
   EXPECT_EQ(GenerateNames(generator, Hashes(unnamed), nullptr), siblings);
 }
 
+TEST(GenerateNames, StopsANumberCountedThroughWhereTheBudgetEndsAsIfTriedOneByOne) {
+  // The siblings of a/x_000.wav come after its three converted extensions (ogg, mp3,
+  // adpcm): a/x_005.wav is the 8th candidate, a/x_500.wav the 503rd. Each costs the entries
+  // still unnamed, two up to the first hit and one after it; the candidates are checked a
+  // run at a time, and where the budget ends must not move.
+  const struct {
+    uint64_t Room;  // below one half, in units of 2^-32
+    TNames Expected;
+  } cases[] = {
+      {16, {}},                                  // 7 candidates: 2 * 8 would reach it
+      {17, {"a/x_005.wav"}},                     // 8 candidates
+      {511, {"a/x_005.wav"}},                    // 16 + 494 more: a/x_500.wav not reached
+      {512, {"a/x_005.wav", "a/x_500.wav"}},     // 16 + 495
+      {uint64_t{1} << 20, {"a/x_005.wav", "a/x_500.wav"}},
+  };
+  for (const auto& c : cases) {
+    TNameGenerator generator;
+    NoteNamedEntry(generator, "a/x_000.wav");
+    generator.Budget.Spent = kFalseMatchLimit - c.Room;
+    EXPECT_EQ(GenerateNames(generator, Hashes({"a/x_500.wav", "a/x_005.wav"}), nullptr),
+              c.Expected)
+        << c.Room;
+  }
+}
+
 TEST(PatternSet, HoldsEachPatternOnceWhateverItsHash) {
   // The two "fx/d..." patterns have one FNV-1a hash; each is new once, and NUL bytes count.
   const std::string nuls(2, '\0'), a = "fx/d1549599_" + nuls + ".wav",

@@ -252,8 +252,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // `own`, written in `width` digits, counting up. Each sibling's hash is formed from the
 // hashes of its parts: (hash(prefix) * 131^width + hash(digits)) * 131^|suffix| +
 // hash(suffix), digits being their own normal form.
+// The receivers of a number counted through: one by one, or a run at a time.
+struct TCountTakers {
+  const TTakeHashedName& Take;
+  const TTakeHashRun& TakeRun;
+};
+
 bool CountThrough(const std::string& name, size_t at, size_t width, size_t oldWidth,
-                  int from, int to, int own, const TTakeHashedName& take) {
+                  int from, int to, int own, const TCountTakers& takers) {
   std::string sibling = name.substr(0, at) + std::string(width, '0') + name.substr(at + oldWidth);
   const std::string_view text(sibling);
   const uint32_t prefixHash = PathHash(text.substr(0, at));
@@ -262,18 +268,40 @@ bool CountThrough(const std::string& name, size_t at, size_t width, size_t oldWi
   for (size_t i = 0; i < width; ++i) widthPower *= 131u;
   for (size_t i = at + width; i < sibling.size(); ++i) suffixPower *= 131u;
   const uint32_t head = prefixHash * widthPower;
-  for (int value = from; value <= to; ++value) {
-    if (value == own) continue;
+  auto write = [&sibling, at, width](int value) {
     for (size_t i = 0, v = static_cast<size_t>(value); i < width; ++i, v /= 10)
       sibling[at + width - 1 - i] = static_cast<char>('0' + v % 10);
+  };
+  auto hashOf = [&sibling, at, width, head, suffixPower, suffixHash] {
     uint32_t digits = 0;
     for (size_t i = 0; i < width; ++i) digits = digits * 131u + static_cast<uint32_t>(sibling[at + i]);
-    if (!take({sibling, {}}, (head + digits) * suffixPower + suffixHash)) return false;
+    return (head + digits) * suffixPower + suffixHash;
+  };
+  if (!takers.TakeRun) {
+    for (int value = from; value <= to; ++value) {
+      if (value == own) continue;
+      write(value);
+      if (!takers.Take({sibling, {}}, hashOf())) return false;
+    }
+    return true;
   }
-  return true;
+  // At most 1000 values of up to three digits.
+  uint32_t hashes[1000];
+  int16_t values[1000];
+  size_t count = 0;
+  for (int value = from; value <= to; ++value) {
+    if (value == own) continue;
+    write(value);
+    values[count] = static_cast<int16_t>(value);
+    hashes[count++] = hashOf();
+  }
+  return takers.TakeRun(hashes, count, [&](size_t i) {
+    write(values[i]);
+    return sibling;
+  });
 }
 
-bool NumberedSiblingsHashed(const std::string& name, const TTakeHashedName& take,
+bool NumberedSiblingsHashed(const std::string& name, const TCountTakers& take,
                             const TTakeName& takePattern) {
   auto newPattern = [&](size_t at, size_t width, size_t oldWidth) {
     return !takePattern ||
@@ -305,7 +333,7 @@ bool NumberedSiblingsHashed(const std::string& name, const TTakeHashedName& take
   return true;
 }
 
-bool NumberPatternsHashed(const std::string& name, const TTakeHashedName& take) {
+bool NumberPatternsHashed(const std::string& name, const TCountTakers& take) {
   size_t at = name.find('%');
   if (at == std::string::npos || name.find('%', at + 1) != std::string::npos) return true;
   size_t end = at + 1;
@@ -341,15 +369,20 @@ TTakeName Hashing(const TTakeHashedName& take) {
 
 bool NumberedSiblings(const std::string& name, const TTakeName& take,
                       const TTakeName& takePattern) {
-  return NumberedSiblingsHashed(name, IgnoringHash(take), takePattern);
+  const TTakeHashedName each = IgnoringHash(take);
+  const TTakeHashRun none;
+  return NumberedSiblingsHashed(name, {each, none}, takePattern);
 }
 
 bool NumberPatterns(const std::string& name, const TTakeName& take) {
-  return NumberPatternsHashed(name, IgnoringHash(take));
+  const TTakeHashedName each = IgnoringHash(take);
+  const TTakeHashRun none;
+  return NumberPatternsHashed(name, {each, none});
 }
 
 bool DeriveHashedName(const std::string& name, const std::vector<std::string>& extensions,
-                      const TTakeHashedName& take, const TTakeName& takePattern) {
+                      const TTakeHashedName& take, const TTakeName& takePattern,
+                      const TTakeHashRun& takeRun) {
   const TTakeName hashing = Hashing(take);
   if (!LanguageVariants(name, hashing)) return false;
   size_t dot = ExtensionDot(name);
@@ -359,7 +392,8 @@ bool DeriveHashedName(const std::string& name, const std::vector<std::string>& e
       takePattern(name.substr(0, dot) + '\0' + std::to_string(extensions.size())) &&
       !ExtensionVariantsHashed(name, extensions, take))
     return false;
-  return NumberPatternsHashed(name, take) && NumberedSiblingsHashed(name, take, takePattern);
+  const TCountTakers counted{take, takeRun};
+  return NumberPatternsHashed(name, counted) && NumberedSiblingsHashed(name, counted, takePattern);
 }
 
 bool DeriveName(const std::string& name, const std::vector<std::string>& extensions,

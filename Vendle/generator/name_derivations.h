@@ -61,11 +61,20 @@ struct TNameParts {
 // Receives a candidate and its path hash; returns false to stop.
 typedef std::function<bool(const TNameParts& name, uint32_t hash)> TTakeHashedName;
 
+// Receives the candidates of a number counted through at once: their path hashes in the
+// order derived, and a way to write out the i-th of them; returns false to stop, as
+// `take` would for each in turn (the caller knows at which).
+typedef std::function<bool(const uint32_t* hashes, size_t count,
+                           const std::function<std::string(size_t)>& textOf)>
+    TTakeHashRun;
+
 // DeriveName handing each candidate's path hash to `take` too; the numbers counted through
 // and the extensions put on a stem get theirs from the hashes of the name's parts, without
-// hashing (or writing out) each candidate again.
+// hashing (or writing out) each candidate again. With `takeRun`, the numbers counted
+// through go to it a run at a time instead of to `take` one by one.
 bool DeriveHashedName(const std::string& name, const std::vector<std::string>& extensions,
-                      const TTakeHashedName& take, const TTakeName& takePattern);
+                      const TTakeHashedName& take, const TTakeName& takePattern,
+                      const TTakeHashRun& takeRun = nullptr);
 
 // A string found in the data of the entry named `name`, read as a path relative to that
 // entry's folder: `string` under the folder, then under each folder above it (not at the

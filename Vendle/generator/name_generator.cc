@@ -284,6 +284,38 @@ bool TryDerived(TSearch& search, const TNameParts& candidate, uint32_t hash) {
   return search.Remaining != 0;
 }
 
+// TryDerived for each of `count` candidates in turn, at a time as many as the work and the
+// budget allow up to the next one that names an entry: hits are rare, and the budget's sum
+// for n candidates without one is n times the entries still unnamed.
+bool TryDerivedRun(TSearch& search, const uint32_t* hashes, size_t count,
+                   const std::function<std::string(size_t)>& textOf) {
+  TFalseMatchBudget& budget = search.Generator.Budget;
+  for (size_t i = 0; i < count;) {
+    if (search.Remaining == 0) return false;
+    const uint64_t limit = GuessLimit(budget);
+    // The candidates that pass both checks: Derived stays within DerivedLimit and
+    // Spent + n * Remaining below the limit.
+    size_t room = search.Derived < search.DerivedLimit ? search.DerivedLimit - search.Derived : 0;
+    const uint64_t spendable =
+        budget.Spent < limit ? (limit - budget.Spent - 1) / search.Remaining : 0;
+    room = static_cast<size_t>(std::min<uint64_t>({room, spendable, count - i}));
+    size_t hit = i;
+    while (hit < i + room && !IsOpen(search, hashes[hit])) ++hit;
+    const size_t tried = hit < i + room ? hit - i + 1 : room;
+    search.Derived += tried;
+    budget.Spent += tried * search.Remaining;
+    if (hit == i + room) {
+      if (room == count - i) return true;
+      // The next one fails a check, and counts as derived all the same.
+      ++search.Derived;
+      return false;
+    }
+    Name(search, textOf(hit), hashes[hit]);
+    i = hit + 1;
+  }
+  return search.Remaining != 0;
+}
+
 bool TryDerived(TSearch& search, const std::string& candidate) {
   return TryDerived(search, {candidate, {}}, PathHash(candidate));
 }
@@ -297,9 +329,13 @@ bool Derive(TSearch& search, const std::string& name, bool seenExtensions = true
   TTakeName newPattern = [&search](const std::string& pattern) {
     return InsertPattern(search.Patterns, pattern);
   };
+  TTakeHashRun takeRun = [&search](const uint32_t* hashes, size_t count,
+                                   const std::function<std::string(size_t)>& textOf) {
+    return TryDerivedRun(search, hashes, count, textOf);
+  };
   static const std::vector<std::string> kNone;
   return DeriveHashedName(name, seenExtensions ? search.Generator.Extensions : kNone, take,
-                          newPattern);
+                          newPattern, takeRun);
 }
 
 // The strings found in the data, for every unnamed entry the first string with its hash,
@@ -327,8 +363,12 @@ void DeriveFromLines(TNameGenerator& generator, const TNameTable& table) {
   generator.LinesDerived = true;
   TCandidateList& list = generator.LineCandidates;
   TPatternSet patterns;
-  // Room for every candidate the list takes, so that its index is not grown on the way.
+  // Room for every candidate the list takes, so that it is not grown on the way: the
+  // candidates are about as long as the lines they are derived from.
   ReserveHashes(list.Hashes, kLineCandidates);
+  list.Candidates.reserve(kLineCandidates);
+  if (table.OccupiedSlots != 0)
+    list.Text.reserve(kLineCandidates * (table.Text.size() / table.OccupiedSlots + 4));
   TTakeHashedName take = [&list, &generator](const TNameParts& candidate, uint32_t hash) {
     if (!HasHash(generator.KnownHashes, hash))
       AddCandidate(list, hash, candidate.Head, candidate.Tail);
