@@ -7,6 +7,11 @@
 
 #include "little_endian.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define HAVE_ADPCM_AVX2 1
+#endif
+
 namespace {
 
 // NibbleDifference and NextStepIndex for every step index and code at once, packed into
@@ -107,14 +112,135 @@ size_t DecodeRun(const uint8_t* block, size_t blockCount, int16_t* destination) 
   return b;
 }
 
+#ifdef HAVE_ADPCM_AVX2
+
+// Eight predictors, which lie in the range of int16_t, stored as int16_t.
+__attribute__((target("avx2"))) inline void KeepSamples(__m256i predictor, int16_t* to) {
+  __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(predictor),
+                                   _mm256_extracti128_si256(predictor, 1));
+  _mm_store_si128(reinterpret_cast<__m128i*>(to), packed);
+}
+
+// Eight lanes to a vector, V vectors side by side: each code of a lane is one gather of
+// its packed table entry, and the V chains of gathers overlap. A lane's samples are kept
+// in `samples`, one row per sample of every lane, and turned into the output's order
+// eight by eight.
+template <unsigned C, unsigned V>
+__attribute__((target("avx2"))) void DecodeLanesAvx2(const uint8_t* block,
+                                                     int16_t* destination) {
+  constexpr unsigned kLanes = 8 * V;
+  static_assert(kLanes % C == 0);
+  alignas(32) int32_t offsets[kLanes];
+  for (unsigned k = 0; k < kLanes; ++k)
+    offsets[k] = static_cast<int32_t>(kBlockBytesPerChannel * C * (k / C) + 4 * (k % C));
+  const __m256i rowMask = _mm256_set1_epi32(kRowMask);
+  const __m256i codeMask = _mm256_set1_epi32(0xF);
+  const __m256i lowest = _mm256_set1_epi32(-32768);
+  const __m256i highest = _mm256_set1_epi32(32767);
+  const int* const base = reinterpret_cast<const int*>(block);
+  alignas(16) int16_t samples[kBlockFrames][kLanes];
+  __m256i header[V], predictor[V], row[V], word[V];
+  for (unsigned v = 0; v < V; ++v) {
+    header[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(offsets + 8 * v));
+    __m256i bytes = _mm256_i32gather_epi32(base, header[v], 1);
+    predictor[v] = _mm256_srai_epi32(_mm256_slli_epi32(bytes, 16), 16);
+    __m256i index = _mm256_and_si256(_mm256_srli_epi32(bytes, 16), _mm256_set1_epi32(0xFF));
+    row[v] = _mm256_slli_epi32(_mm256_min_epi32(index, _mm256_set1_epi32(kMaxStepIndex)), 4);
+    KeepSamples(predictor[v], &samples[0][8 * v]);
+  }
+  unsigned sample = 0;
+  for (unsigned group = 0; group < 8; ++group) {
+    const __m256i at = _mm256_set1_epi32(static_cast<int>(4 * C * (group + 1)));
+    for (unsigned v = 0; v < V; ++v)
+      word[v] = _mm256_i32gather_epi32(base, _mm256_add_epi32(header[v], at), 1);
+    const unsigned codes = group < 7 ? 8 : 7;
+    for (unsigned i = 0; i < codes; ++i) {
+      ++sample;
+      for (unsigned v = 0; v < V; ++v) {
+        __m256i code = _mm256_and_si256(word[v], codeMask);
+        word[v] = _mm256_srli_epi32(word[v], 4);
+        __m256i entry = _mm256_i32gather_epi32(kNibbleTable.Entry,
+                                               _mm256_add_epi32(row[v], code), 4);
+        row[v] = _mm256_and_si256(entry, rowMask);
+        __m256i value = _mm256_add_epi32(predictor[v], _mm256_srai_epi32(entry, kRowBits));
+        predictor[v] = _mm256_min_epi32(_mm256_max_epi32(value, lowest), highest);
+        KeepSamples(predictor[v], &samples[sample][8 * v]);
+      }
+    }
+  }
+  // Rows s0..s0+7 of eight lanes, transposed: column k is lane k's samples s0..s0+7.
+  for (unsigned v = 0; v < V; ++v) {
+    for (unsigned s0 = 0; s0 < kBlockFrames; s0 += 8) {
+      __m128i r[8], a[8], b[8], t[8];
+      for (unsigned j = 0; j < 8; ++j)
+        r[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(&samples[s0 + j][8 * v]));
+      for (unsigned j = 0; j < 8; j += 2) {
+        a[j] = _mm_unpacklo_epi16(r[j], r[j + 1]);
+        a[j + 1] = _mm_unpackhi_epi16(r[j], r[j + 1]);
+      }
+      for (unsigned j = 0; j < 8; j += 4) {
+        b[j] = _mm_unpacklo_epi32(a[j], a[j + 2]);
+        b[j + 1] = _mm_unpackhi_epi32(a[j], a[j + 2]);
+        b[j + 2] = _mm_unpacklo_epi32(a[j + 1], a[j + 3]);
+        b[j + 3] = _mm_unpackhi_epi32(a[j + 1], a[j + 3]);
+      }
+      for (unsigned j = 0; j < 4; ++j) {
+        t[2 * j] = _mm_unpacklo_epi64(b[j], b[j + 4]);
+        t[2 * j + 1] = _mm_unpackhi_epi64(b[j], b[j + 4]);
+      }
+      for (unsigned k = 0; k < 8; k += C) {
+        const unsigned lane = 8 * v + k;
+        int16_t* out = destination + size_t{kBlockFrames} * C * (lane / C) + C * s0;
+        if constexpr (C == 1) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), t[k]);
+        } else {
+          // Two channels: the lanes of one block, their samples interleaved.
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(t[k], t[k + 1]));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8),
+                           _mm_unpackhi_epi16(t[k], t[k + 1]));
+        }
+      }
+    }
+  }
+}
+
+// Mono and stereo runs, as many blocks as fill whole vectors; returns the blocks done.
+template <unsigned C>
+size_t DecodeRunAvx2(const uint8_t* block, size_t blockCount, int16_t* destination) {
+  constexpr size_t kWide = 4, kWideBlocks = 8 * kWide / C, kNarrowBlocks = 8 / C;
+  size_t b = 0;
+  for (; b + kWideBlocks <= blockCount; b += kWideBlocks)
+    DecodeLanesAvx2<C, kWide>(block + b * kBlockBytesPerChannel * C,
+                              destination + b * kBlockFrames * C);
+  for (; b + kNarrowBlocks <= blockCount; b += kNarrowBlocks)
+    DecodeLanesAvx2<C, 1>(block + b * kBlockBytesPerChannel * C,
+                          destination + b * kBlockFrames * C);
+  return b;
+}
+
+#endif
+
+// Mono and stereo runs, as the processor allows; returns the blocks done.
+template <unsigned C>
+size_t DecodeWholeBlocks(const uint8_t* block, size_t blockCount, int16_t* destination) {
+  size_t done = 0;
+#ifdef HAVE_ADPCM_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) done = DecodeRunAvx2<C>(block, blockCount, destination);
+#endif
+  const size_t blockBytes = size_t{kBlockBytesPerChannel} * C;
+  return done + DecodeRun<C>(block + done * blockBytes, blockCount - done,
+                             destination + done * kBlockFrames * C);
+}
+
 }  // namespace
 
 void DecodeBlocks(const uint8_t* source, size_t position, size_t blockCount, unsigned channels,
                   int16_t* destination) {
   const size_t blockBytes = size_t{channels} * kBlockBytesPerChannel;
   const uint8_t* block = source + position;
-  size_t done = channels == 1   ? DecodeRun<1>(block, blockCount, destination)
-                : channels == 2 ? DecodeRun<2>(block, blockCount, destination)
+  size_t done = channels == 1   ? DecodeWholeBlocks<1>(block, blockCount, destination)
+                : channels == 2 ? DecodeWholeBlocks<2>(block, blockCount, destination)
                                 : 0;
   block += done * blockBytes;
   destination += done * channels * kBlockFrames;

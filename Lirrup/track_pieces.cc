@@ -19,6 +19,14 @@ constexpr uint64_t kPieceOutputBytes = 1 << 20;
 // gigabytes (of silence, say) is not thousands of jobs; its pieces grow instead.
 constexpr uint64_t kMostPieces = 64;
 
+// The alignment of a piece's writes in the file: a run of pages the system's cache can
+// hold as one.
+constexpr uint64_t kWriteAlignment = 1 << 16;
+// A piece keeps less than one alignment of samples from one write to the next, and always
+// has room for a block of the most channels besides.
+static_assert(kTrackBufferSamples - kWriteAlignment / sizeof(int16_t) >=
+              uint64_t{255} * kBlockFrames);
+
 constexpr uint64_t kSilenceSamples = 1 << 15;
 const int16_t kSilence[kSilenceSamples] = {};
 
@@ -44,6 +52,30 @@ bool WriteSilenceAt(const TPiecedTrack& track, uint64_t offset, uint64_t samples
   return true;
 }
 
+// Samples of a piece decoded into the front of its buffer and not yet written, which start
+// at byte `Offset` of the output.
+struct TUnwritten {
+  uint64_t Offset = 0;
+  uint64_t Count = 0;
+};
+
+// Writes what the piece has decoded, up to the last multiple of kWriteAlignment in the file
+// (all of it when `all`), and moves the rest to the front of the buffer. Aligned writes
+// fill whole pages of the system's cache: a write that begins or ends inside a page costs
+// the system far more than one that covers it.
+bool WriteDecoded(const TPiecedTrack& track, TUnwritten& unwritten, TTrackBuffers& buffers,
+                  bool all) {
+  const uint64_t end = unwritten.Offset + unwritten.Count * sizeof(int16_t);
+  const uint64_t alignedEnd = all ? end : end / kWriteAlignment * kWriteAlignment;
+  if (alignedEnd <= unwritten.Offset) return true;
+  const uint64_t count = (alignedEnd - unwritten.Offset) / sizeof(int16_t);
+  int16_t* const samples = buffers.Samples.get();
+  bool written = WriteAt(track, unwritten.Offset, samples, count);
+  std::copy(samples + count, samples + unwritten.Count, samples);
+  unwritten = {alignedEnd, unwritten.Count - count};
+  return written;
+}
+
 // Writes the blocks of `piece`; false at the first read or write that fails.
 bool WritePiece(const TPiecedTrack& track, const TTrackPiece& piece, TTrackBuffers& buffers) {
   const TTrackSizes& sizes = track.Sizes;
@@ -51,10 +83,10 @@ bool WritePiece(const TPiecedTrack& track, const TTrackPiece& piece, TTrackBuffe
   const unsigned channels = track.Header->TrackFormats[track.Track.Track].Channels;
   const uint64_t stride = uint64_t{layout.ClusterSize} * track.Header->TrackCount;
   const uint64_t fullBlocks = sizes.FullClusters * sizes.BlocksPerCluster;
-  const uint64_t bufferBlocks = kTrackBufferSamples / sizes.BlockSamples;
   const TPayload& data = track.Data;
   uint64_t block = piece.FirstBlock;
   const uint64_t end = piece.FirstBlock + piece.Blocks;
+  TUnwritten unwritten{kWaveHeaderBytes + block * sizes.BlockSamples * sizeof(int16_t), 0};
   while (block < end) {
     // The run of the piece's blocks that lies in one cluster.
     uint64_t cluster = block < fullBlocks ? block / sizes.BlocksPerCluster : sizes.FullClusters;
@@ -65,25 +97,28 @@ bool WritePiece(const TPiecedTrack& track, const TTrackPiece& piece, TTrackBuffe
     uint64_t position = ClusterPosition(layout, stride, cluster);
     uint64_t inside = position < data.Size ? (data.Size - position) / sizes.BlockBytes : 0;
     uint64_t decoded = inside > inCluster ? std::min(runEnd - block, inside - inCluster) : 0;
-    uint64_t output = kWaveHeaderBytes + block * sizes.BlockSamples * sizeof(int16_t);
     for (uint64_t done = 0; done < decoded;) {
-      uint64_t blocks = std::min(bufferBlocks, decoded - done);
+      uint64_t room = (kTrackBufferSamples - unwritten.Count) / sizes.BlockSamples;
+      uint64_t blocks = std::min(room, decoded - done);
       uint64_t at = position + (inCluster + done) * sizes.BlockBytes;
       if (!ReadBytesAt(*data.File, data.Offset + at, buffers.Blocks.get(),
                        blocks * sizes.BlockBytes))
         return false;
-      DecodeBlocks(buffers.Blocks.get(), 0, blocks, channels, buffers.Samples.get());
-      uint64_t samples = blocks * sizes.BlockSamples;
-      if (!WriteAt(track, output, buffers.Samples.get(), samples))
-        return false;
-      output += samples * sizeof(int16_t);
+      DecodeBlocks(buffers.Blocks.get(), 0, blocks, channels,
+                   buffers.Samples.get() + unwritten.Count);
+      unwritten.Count += blocks * sizes.BlockSamples;
+      if (!WriteDecoded(track, unwritten, buffers, false)) return false;
       done += blocks;
     }
-    if (!WriteSilenceAt(track, output, (runEnd - block - decoded) * sizes.BlockSamples))
-      return false;
+    uint64_t silent = (runEnd - block - decoded) * sizes.BlockSamples;
+    if (silent > 0) {
+      if (!WriteDecoded(track, unwritten, buffers, true)) return false;
+      if (!WriteSilenceAt(track, unwritten.Offset, silent)) return false;
+      unwritten.Offset += silent * sizeof(int16_t);
+    }
     block = runEnd;
   }
-  return true;
+  return WriteDecoded(track, unwritten, buffers, true);
 }
 
 // Creates the output and writes its WAV header, once per track, whichever piece comes

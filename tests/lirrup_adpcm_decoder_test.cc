@@ -223,12 +223,13 @@ uint8_t AnyStepIndexOftenHigh(std::mt19937& random) {
 
 TEST(AdpcmDecoder, AgreesWithThePlainReferenceOnRandomRuns) {
   // Runs of every length against channel counts whose lanes fill the decoder's groups of
-  // four exactly, partly and across blocks; any start index, 89 to 255 included; loud
-  // starts and high indexes, so that the predictor clamps at both ends.
+  // four exactly, partly and across blocks, and runs long enough for its vectors of 8 and
+  // 32 lanes with blocks left over; any start index, 89 to 255 included; loud starts and
+  // high indexes, so that the predictor clamps at both ends.
   std::mt19937 random(2024);
   size_t clamps = 0;
   for (unsigned channels : {1u, 2u, 3u, 5u, 8u}) {
-    for (size_t blockCount : {1u, 2u, 3u, 4u, 5u, 7u, 16u}) {
+    for (size_t blockCount : {1u, 2u, 3u, 4u, 5u, 7u, 16u, 45u, 77u}) {
       std::string bytes;
       for (size_t b = 0; b < blockCount; ++b) {
         PutRawAdpcmBlock(bytes, RandomAdpcmChannels(random, channels, AnyStepIndexOftenHigh));
