@@ -27,16 +27,42 @@ namespace {
 constexpr uint64_t kSilenceSamples = 1 << 15;
 const int16_t kSilence[kSilenceSamples] = {};
 
+// Where the sequential writer's appends end: at multiples of kWriteAlignment in the file
+// but for the first and the last, so that the system's cache fills whole runs of pages;
+// a write that begins or ends inside a page costs it far more than one that covers it.
+constexpr uint64_t kWriteAlignment = 1 << 16;
+// Less than one alignment of samples waits in the buffer for the next write, which leaves
+// room for a block of the most channels.
+static_assert(kTrackBufferSamples - kWriteAlignment / sizeof(int16_t) >=
+              uint64_t{255} * kBlockFrames);
+
 struct TTrackOutput {
   TFile File;
-  bool Failed = false;  // some write failed; the others are still attempted
+  bool Failed = false;   // some write failed; the others are still attempted
+  uint64_t Offset = 0;   // in the file, of the first sample not yet written
+  uint64_t Waiting = 0;  // decoded samples at the front of the buffer, not yet written
 };
 
 void WriteSamples(TTrackOutput& out, const int16_t* samples, uint64_t count) {
   if (!WriteBytes(out.File, samples, count * sizeof(int16_t))) out.Failed = true;
+  out.Offset += count * sizeof(int16_t);
 }
 
-void WriteSilence(TTrackOutput& out, uint64_t count) {
+// Writes the waiting samples up to the last multiple of kWriteAlignment in the file (all
+// of them when `all`) and moves the rest to the front of the buffer.
+void WriteWaiting(TTrackOutput& out, TTrackBuffers& buffers, bool all) {
+  const uint64_t end = out.Offset + out.Waiting * sizeof(int16_t);
+  const uint64_t writeEnd = all ? end : end / kWriteAlignment * kWriteAlignment;
+  if (writeEnd <= out.Offset) return;
+  const uint64_t count = (writeEnd - out.Offset) / sizeof(int16_t);
+  int16_t* const samples = buffers.Samples.get();
+  WriteSamples(out, samples, count);
+  std::copy(samples + count, samples + out.Waiting, samples);
+  out.Waiting -= count;
+}
+
+void WriteSilence(TTrackOutput& out, TTrackBuffers& buffers, uint64_t count) {
+  WriteWaiting(out, buffers, true);
   while (count > 0) {
     uint64_t piece = std::min(count, kSilenceSamples);
     WriteSamples(out, kSilence, piece);
@@ -44,24 +70,27 @@ void WriteSilence(TTrackOutput& out, uint64_t count) {
   }
 }
 
-// Writes the samples of `blockCount` blocks at `position` of the payload: those lying
-// wholly inside it read and decoded piece by piece, the others as silence. False when a
-// read fails; nothing more is written then.
+// Decodes the samples of `blockCount` blocks at `position` of the payload, those lying
+// wholly inside it read and decoded piece by piece, and writes them; the others are
+// silence. False when a read fails; what was decoded before it is written, nothing more.
 bool WriteBlocks(TTrackOutput& out, TPayload data, uint64_t position, uint64_t blockCount,
                  unsigned channels, const TTrackSizes& sizes, TTrackBuffers& buffers) {
   uint64_t inside = position < data.Size ? (data.Size - position) / sizes.BlockBytes : 0;
   uint64_t decoded = std::min(blockCount, inside);
-  uint64_t pieceBlocks = kTrackBufferSamples / sizes.BlockSamples;
   for (uint64_t done = 0; done < decoded;) {
-    uint64_t blocks = std::min(pieceBlocks, decoded - done);
+    uint64_t room = (kTrackBufferSamples - out.Waiting) / sizes.BlockSamples;
+    uint64_t blocks = std::min(room, decoded - done);
     if (!ReadBytesAt(*data.File, data.Offset + position + done * sizes.BlockBytes,
-                     buffers.Blocks.get(), blocks * sizes.BlockBytes))
+                     buffers.Blocks.get(), blocks * sizes.BlockBytes)) {
+      WriteWaiting(out, buffers, true);
       return false;
-    DecodeBlocks(buffers.Blocks.get(), 0, blocks, channels, buffers.Samples.get());
-    WriteSamples(out, buffers.Samples.get(), blocks * sizes.BlockSamples);
+    }
+    DecodeBlocks(buffers.Blocks.get(), 0, blocks, channels, buffers.Samples.get() + out.Waiting);
+    out.Waiting += blocks * sizes.BlockSamples;
+    WriteWaiting(out, buffers, false);
     done += blocks;
   }
-  WriteSilence(out, (blockCount - decoded) * sizes.BlockSamples);
+  if (decoded < blockCount) WriteSilence(out, buffers, (blockCount - decoded) * sizes.BlockSamples);
   return true;
 }
 
@@ -88,6 +117,7 @@ TTrackFailure WriteTrack(const TDravelAudioHeader& header, TPayload data,
                                     static_cast<uint32_t>(sizes.PcmBytes));
   auto waveBytes = WaveHeaderBytes(wave);
   if (!WriteBytes(out.File, waveBytes.data(), waveBytes.size())) out.Failed = true;
+  out.Offset = waveBytes.size();
 
   const uint64_t stride = uint64_t{layout.ClusterSize} * header.TrackCount;
   uint64_t position = layout.FirstClusterOffset;
@@ -95,7 +125,7 @@ TTrackFailure WriteTrack(const TDravelAudioHeader& header, TPayload data,
   for (uint64_t k = 0; k < sizes.FullClusters && sizes.SamplesPerCluster > 0; ++k) {
     if (position >= data.Size) {
       // This cluster and all after it lie beyond the payload.
-      WriteSilence(out, (sizes.FullClusters - k) * sizes.SamplesPerCluster);
+      WriteSilence(out, buffers, (sizes.FullClusters - k) * sizes.SamplesPerCluster);
       break;
     }
     if (!WriteBlocks(out, data, position, sizes.BlocksPerCluster, format.Channels, sizes,
@@ -105,6 +135,7 @@ TTrackFailure WriteTrack(const TDravelAudioHeader& header, TPayload data,
   }
   if (!WriteBlocks(out, data, position, sizes.RestBlocks, format.Channels, sizes, buffers))
     return tfRead;
+  WriteWaiting(out, buffers, true);
   return out.Failed ? tfWrite : tfNone;
 }
 
