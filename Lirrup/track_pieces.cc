@@ -19,14 +19,6 @@ constexpr uint64_t kPieceOutputBytes = 1 << 20;
 // gigabytes (of silence, say) is not thousands of jobs; its pieces grow instead.
 constexpr uint64_t kMostPieces = 64;
 
-// The alignment of a piece's writes in the file: a run of pages the system's cache can
-// hold as one.
-constexpr uint64_t kWriteAlignment = 1 << 16;
-// A piece keeps less than one alignment of samples from one write to the next, and always
-// has room for a block of the most channels besides.
-static_assert(kTrackBufferSamples - kWriteAlignment / sizeof(int16_t) >=
-              uint64_t{255} * kBlockFrames);
-
 constexpr uint64_t kSilenceSamples = 1 << 15;
 const int16_t kSilence[kSilenceSamples] = {};
 
@@ -60,9 +52,7 @@ struct TUnwritten {
 };
 
 // Writes what the piece has decoded, up to the last multiple of kWriteAlignment in the file
-// (all of it when `all`), and moves the rest to the front of the buffer. Aligned writes
-// fill whole pages of the system's cache: a write that begins or ends inside a page costs
-// the system far more than one that covers it.
+// (all of it when `all`), and moves the rest to the front of the buffer.
 bool WriteDecoded(const TPiecedTrack& track, TUnwritten& unwritten, TTrackBuffers& buffers,
                   bool all) {
   const uint64_t end = unwritten.Offset + unwritten.Count * sizeof(int16_t);

@@ -27,15 +27,6 @@ namespace {
 constexpr uint64_t kSilenceSamples = 1 << 15;
 const int16_t kSilence[kSilenceSamples] = {};
 
-// Where the sequential writer's appends end: at multiples of kWriteAlignment in the file
-// but for the first and the last, so that the system's cache fills whole runs of pages;
-// a write that begins or ends inside a page costs it far more than one that covers it.
-constexpr uint64_t kWriteAlignment = 1 << 16;
-// Less than one alignment of samples waits in the buffer for the next write, which leaves
-// room for a block of the most channels.
-static_assert(kTrackBufferSamples - kWriteAlignment / sizeof(int16_t) >=
-              uint64_t{255} * kBlockFrames);
-
 struct TTrackOutput {
   TFile File;
   bool Failed = false;   // some write failed; the others are still attempted

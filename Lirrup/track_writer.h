@@ -36,6 +36,15 @@ constexpr uint64_t kTrackBufferBytes =
     kTrackBufferSamples / kBlockFrames * kBlockBytesPerChannel;
 static_assert(kTrackBufferSamples >= uint64_t{255} * kBlockFrames);
 
+// Where a track's writes end in its file but for its last: at multiples of 64 KiB, so that
+// the system's cache fills whole runs of pages (a write that begins or ends inside a page
+// costs it far more than one that covers it). Decoded samples past the last multiple wait
+// at the front of the samples buffer for the next write: less than one alignment, which
+// leaves room for a block of the most channels.
+constexpr uint64_t kWriteAlignment = 1 << 16;
+static_assert(kTrackBufferSamples - kWriteAlignment / sizeof(int16_t) >=
+              uint64_t{255} * kBlockFrames);
+
 // Gives `buffers` their size; false when memory cannot hold them.
 bool ReserveTrackBuffers(TTrackBuffers& buffers);
 
