@@ -184,13 +184,13 @@ __attribute__((target("avx2"))) void DecodeLanesAvx2(const uint8_t* block,
         b[j + 2] = _mm_unpacklo_epi32(a[j + 1], a[j + 3]);
         b[j + 3] = _mm_unpackhi_epi32(a[j + 1], a[j + 3]);
       }
-      for (unsigned j = 0; j < 4; ++j) {
+      for (size_t j = 0; j < 4; ++j) {
         t[2 * j] = _mm_unpacklo_epi64(b[j], b[j + 4]);
         t[2 * j + 1] = _mm_unpackhi_epi64(b[j], b[j + 4]);
       }
       for (unsigned k = 0; k < 8; k += C) {
         const unsigned lane = 8 * v + k;
-        int16_t* out = destination + size_t{kBlockFrames} * C * (lane / C) + C * s0;
+        int16_t* out = destination + size_t{kBlockFrames} * C * (lane / C) + size_t{C} * s0;
         if constexpr (C == 1) {
           _mm_storeu_si128(reinterpret_cast<__m128i*>(out), t[k]);
         } else {
