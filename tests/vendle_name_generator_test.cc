@@ -1,10 +1,11 @@
 // The name generator: one name per unnamed entry, the first candidate found, in the order
 // added; found strings before derivations; the false-match budget and its arithmetic; the
-// set of patterns derived from.
+// hash index and the set of patterns derived from.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "byte_writer.h"
 #include "names/hash_name.h"
@@ -208,6 +209,30 @@ TEST(GenerateNames, StopsANumberCountedThroughWhereTheBudgetEndsAsIfTriedOneByOn
               c.Expected)
         << c.Room;
   }
+}
+
+TEST(HashIndex, FindsEveryKeyItHoldsAndNoOtherThroughEveryGrowth) {
+  // Plain and filtered, grown one key at a time and made room for at once; half the keys
+  // multiples of 2^20, which mix to nearby places (shared first slots and filter bits).
+  std::vector<uint32_t> keys;
+  for (uint32_t i = 0; i < 3000; ++i) keys.push_back(i % 2 ? i * 2654435761u : (i / 2) << 20);
+  const std::unordered_set<uint32_t> held(keys.begin(), keys.end());
+  ASSERT_EQ(held.size(), keys.size());
+  for (bool filtered : {false, true})
+    for (bool reserved : {false, true}) {
+      THashIndex index = filtered ? FilteredHashIndex() : THashIndex();
+      if (reserved) ReserveHashes(index, keys.size());
+      for (uint32_t i = 0; i < keys.size(); ++i) EXPECT_TRUE(InsertHash(index, keys[i], i));
+      for (uint32_t i = 0; i < keys.size(); ++i) {
+        uint32_t value = 0;
+        EXPECT_TRUE(FindHash(index, keys[i], value) && value == i) << filtered << " " << i;
+        EXPECT_FALSE(InsertHash(index, keys[i], 0));
+        if (!held.count(keys[i] + 1)) {
+          EXPECT_FALSE(HasHash(index, keys[i] + 1)) << i;
+        }
+      }
+      EXPECT_EQ(index.Count, keys.size());
+    }
 }
 
 TEST(PatternSet, HoldsEachPatternOnceWhateverItsHash) {

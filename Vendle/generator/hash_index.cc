@@ -2,12 +2,21 @@
 
 namespace {
 
+void SetFilterBit(THashIndex& index, uint32_t key) {
+  const size_t bit = FilterBit(index, key);
+  index.Filter[bit / 64] |= uint64_t{1} << (bit % 64);
+}
+
 // Moves the keys into `slots` slots (a power of two).
 void Rehash(THashIndex& index, size_t slots) {
   std::vector<THashSlot> old = std::move(index.Slots);
   index.Slots.assign(slots, THashSlot{0, 0});
+  if (index.Filtered) index.Filter.assign(slots * 8 / 64, 0);
   for (const THashSlot& slot : old)
-    if (slot.Value != 0) index.Slots[FindHashSlot(index, slot.Key)] = slot;
+    if (slot.Value != 0) {
+      index.Slots[FindHashSlot(index, slot.Key)] = slot;
+      if (index.Filtered) SetFilterBit(index, slot.Key);
+    }
 }
 
 }  // namespace
@@ -25,6 +34,7 @@ bool InsertHash(THashIndex& index, uint32_t key, uint32_t value) {
   if (slot.Value != 0) return false;
   slot = {key, value + 1};
   ++index.Count;
+  if (index.Filtered) SetFilterBit(index, key);
   return true;
 }
 

@@ -17,20 +17,42 @@ struct THashSlot {
 struct THashIndex {
   std::vector<THashSlot> Slots;
   size_t Count = 0;
+  // With Filtered, eight bits per slot, each set where a key lies whose mixed value
+  // (HashPlace) starts with its number: a large index that is mostly asked for keys it
+  // does not hold answers most of them from these, an eighth of its size, without the
+  // walk through its slots far from the last one.
+  bool Filtered = false;
+  std::vector<uint64_t> Filter;
 };
 
-// The slot where `key` is looked for first.
-inline size_t FirstHashSlot(const THashIndex& index, uint32_t key) {
-  // The key's bits mixed, then Fibonacci hashing on the top bits: path hashes that differ in
-  // few bits land apart. The mixing keeps keys met in the order of another Fibonacci table
-  // (the name table's lines, and candidates whose hashes differ from theirs by a constant:
-  // the same stem under another extension) from being inserted in the order of their
-  // slots here, which would pile them into one run of linear probes.
-  int bits = std::countr_zero(index.Slots.size());
+// An empty index that keeps the filter.
+inline THashIndex FilteredHashIndex() {
+  THashIndex index;
+  index.Filtered = true;
+  return index;
+}
+
+// The key's bits mixed, then Fibonacci hashing: the top bits of the result place the key.
+// Path hashes that differ in few bits land apart; the mixing keeps keys met in the order
+// of another Fibonacci table (the name table's lines, and candidates whose hashes differ
+// from theirs by a constant: the same stem under another extension) from being inserted
+// in the order of their slots here, which would pile them into one run of linear probes.
+inline uint64_t HashPlace(uint32_t key) {
   uint32_t mixed = key ^ (key >> 16);
   mixed *= 0x85EBCA6Bu;
   mixed ^= mixed >> 13;
-  return bits == 0 ? 0 : static_cast<size_t>((mixed * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+  return mixed * 0x9E3779B97F4A7C15ull;
+}
+
+// The slot where `key` is looked for first.
+inline size_t FirstHashSlot(const THashIndex& index, uint32_t key) {
+  int bits = std::countr_zero(index.Slots.size());
+  return bits == 0 ? 0 : static_cast<size_t>(HashPlace(key) >> (64 - bits));
+}
+
+// The filter bit of `key`: three bits more of its place than its first slot takes.
+inline size_t FilterBit(const THashIndex& index, uint32_t key) {
+  return static_cast<size_t>(HashPlace(key) >> (64 - 3 - std::countr_zero(index.Slots.size())));
 }
 
 // The slot that holds `key`, or the free one where it would go; the index has slots.
@@ -45,6 +67,10 @@ inline size_t FindHashSlot(const THashIndex& index, uint32_t key) {
 // candidate.
 inline bool FindHash(const THashIndex& index, uint32_t key, uint32_t& value) {
   if (index.Slots.empty()) return false;
+  if (index.Filtered) {
+    const size_t bit = FilterBit(index, key);
+    if (!(index.Filter[bit / 64] >> (bit % 64) & 1)) return false;
+  }
   const THashSlot& slot = index.Slots[FindHashSlot(index, key)];
   if (slot.Value == 0) return false;
   value = slot.Value - 1;
@@ -67,7 +93,9 @@ void ReserveHashes(THashIndex& index, size_t count);
 // Asks for the slot where `key` is looked for first, ahead of its lookup: large indexes
 // are looked up far from where the last lookup went.
 inline void PrefetchHash(const THashIndex& index, uint32_t key) {
-  if (!index.Slots.empty()) __builtin_prefetch(&index.Slots[FirstHashSlot(index, key)]);
+  if (index.Slots.empty()) return;
+  if (index.Filtered) __builtin_prefetch(&index.Filter[FilterBit(index, key) / 64]);
+  __builtin_prefetch(&index.Slots[FirstHashSlot(index, key)]);
 }
 
 // The bytes the index holds, for memory bounds.

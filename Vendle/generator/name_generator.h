@@ -69,7 +69,7 @@ struct TNameGenerator {
   // per path hash, the first found, in the order found.
   std::string Text;
   std::vector<TKeptString> Strings;
-  THashIndex StringHashes;   // hash -> index in Strings
+  THashIndex StringHashes = FilteredHashIndex();  // hash -> index in Strings
   // What the search needs of them (RankString): the indices of the bare ones with the
   // hashes of their extensions, and the indices of all by rank, each in the order kept.
   std::vector<std::pair<uint32_t, uint32_t>> BareStrings;
