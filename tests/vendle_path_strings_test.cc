@@ -152,6 +152,30 @@ TEST(FindPathRuns, FindsFoldersAndPathsWithoutExtensionAsNameRuns) {
   for (const auto& c : cases) EXPECT_EQ(nameRuns(c.Data), c.Found) << c.Data;
 }
 
+// The data is swept in blocks and a name run is walked in steps of several bytes: a run
+// is found once, whole, wherever it starts and ends, at the data's ends too.
+TEST(FindPathRuns, FindsRunsWhereverTheyLieInTheData) {
+  const std::string folder = "music\\town\\", lastSeparator = "sound/";
+  const std::string longPath = "terrain_grass_detail_long\\map_02_variant_of_it_a";
+  const std::string path = "sound\\fx\\door.wav";
+  for (size_t before = 0; before < 140; ++before) {
+    const size_t after = before * 7 % 70;
+    const std::string gap(before, '\0'), tail(after, '\0');
+    for (const std::string& run : {folder, lastSeparator, longPath}) {
+      const std::string data = gap + run + tail;
+      const std::string runs = FindPathRuns(data.data(), data.size());
+      TTexts found;
+      ForEachNameRun(runs, [&found](std::string_view text) {
+        found.emplace_back(text);
+        return true;
+      });
+      EXPECT_EQ(found, TTexts{run}) << before << " " << after;
+    }
+    EXPECT_EQ(Scan(gap + path + tail), (TTexts{path, "fx\\door.wav", "door.wav"}))
+        << before << " " << after;
+  }
+}
+
 TEST(ScanPathStrings, FindsUtf16AtEitherAlignmentAfterTheSingleByteRuns) {
   std::string data =
       std::string("\x05") + Utf16("sound\\fx\\door.wav") + "\x05" + Utf16("menu.dds");

@@ -1,7 +1,12 @@
 #include "generator/path_strings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "generator/hash_index.h"
 #include "names/hash_name.h"
@@ -220,70 +225,162 @@ bool HoldsLetter(const char* text, size_t begin, size_t end) {
   return false;
 }
 
-// The runs of name characters around a separator that end in no extension: a folder
-// ("sound\fx\") or a path written without its extension ("walls\brick01"). Found from
-// their separators; each is added after a kNameRunMark.
-void FindNameRuns(const char* data, size_t size, std::string& runs) {
-  // The next of each separator, each looked for again only once it is passed.
-  auto find = [data, size](char separator, size_t from) {
-    const void* found = from < size ? memchr(data + from, separator, size - from) : nullptr;
-    return found == nullptr ? size : static_cast<size_t>(static_cast<const char*>(found) - data);
+#if defined(__SSE2__)
+// A bit for each of the 16 bytes at `bytes` that is a name character (kName), the first
+// byte the lowest bit: letters are the bytes that fall in "a"-"z" once 0x20 is set, and
+// "-./0-9" one range; a byte is in [low, low + n) when its distance from low, taken
+// modulo 256, is at most n - 1.
+uint32_t NameBytes(const char* bytes) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  auto inRange = [](__m128i v, char low, char last) {
+    const __m128i distance = _mm_sub_epi8(v, _mm_set1_epi8(low));
+    return _mm_cmpeq_epi8(_mm_min_epu8(distance, _mm_set1_epi8(static_cast<char>(last - low))),
+                          distance);
   };
-  size_t done = 0, nextBackslash = find('\\', 0), nextSlash = find('/', 0);
-  while (nextBackslash < size || nextSlash < size) {
-    size_t at = std::min(nextBackslash, nextSlash);
-    if (at == nextBackslash) nextBackslash = find('\\', std::max(at + 1, done));
-    if (at == nextSlash) nextSlash = find('/', std::max(at + 1, done));
-    if (at < done) continue;
-    size_t begin = at, end = at + 1;
-    while (begin > 0 && (ClassOf(data[begin - 1]) & kName)) --begin;
-    while (end < size && (ClassOf(data[end]) & kName)) ++end;
-    done = end;
-    if (nextBackslash < done) nextBackslash = find('\\', done);
-    if (nextSlash < done) nextSlash = find('/', done);
-    // A name run that ends in an extension is a string of its own already.
-    if (end - begin < 3 || end - begin > kMaxPathString || EndsInExtension(data, begin, end) ||
-        !HoldsLetter(data, begin, end))
-      continue;
-    runs.push_back(kNameRunMark);
+  const __m128i names = _mm_or_si128(
+      _mm_or_si128(inRange(_mm_or_si128(block, _mm_set1_epi8(0x20)), 'a', 'z'),
+                   inRange(block, '-', '9')),
+      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\\')),
+                   _mm_cmpeq_epi8(block, _mm_set1_epi8('_'))));
+  return static_cast<uint32_t>(_mm_movemask_epi8(names));
+}
+#endif
+
+// Where the run of name characters that ends before `end` begins.
+size_t NameRunBegin(const char* data, size_t end) {
+#if defined(__SSE2__)
+  for (; end >= 16; end -= 16) {
+    const uint32_t others = ~NameBytes(data + end - 16) & 0xFFFF;
+    if (others != 0) return end - 16 + static_cast<size_t>(std::bit_width(others));
+  }
+#endif
+  while (end > 0 && (ClassOf(data[end - 1]) & kName)) --end;
+  return end;
+}
+
+// Where the run of name characters that starts at `begin` ends.
+size_t NameRunEnd(const char* data, size_t size, size_t begin) {
+#if defined(__SSE2__)
+  for (; size - begin >= 16; begin += 16) {
+    const uint32_t others = ~NameBytes(data + begin) & 0xFFFF;
+    if (others != 0) return begin + static_cast<size_t>(std::countr_zero(others));
+  }
+#endif
+  while (begin < size && (ClassOf(data[begin]) & kName)) ++begin;
+  return begin;
+}
+
+// The run of name characters around the separator at `at`, when it ends in no extension:
+// a folder ("sound\fx\") or a path written without its extension ("walls\brick01"),
+// added to `names` after a kNameRunMark. `done` is where the name runs handled so far
+// end, and moves to this run's end; a separator before it lies in a run handled already.
+void NameRunAround(const char* data, size_t size, size_t at, size_t& done, std::string& names) {
+  if (at < done) return;
+  const size_t begin = NameRunBegin(data, at), end = NameRunEnd(data, size, at + 1);
+  done = end;
+  // A name run that ends in an extension is a string of its own already.
+  if (end - begin < 3 || end - begin > kMaxPathString || EndsInExtension(data, begin, end) ||
+      !HoldsLetter(data, begin, end))
+    return;
+  names.push_back(kNameRunMark);
+  names.append(data + begin, end - begin);
+  names.push_back('\0');
+}
+
+// The runs found from the dot at `dot`: the runs of path characters around it in either
+// encoding and the length-prefixed strings that end after it.
+struct TDotRuns {
+  TCharacters Bytes = {}, Units = {};
+  size_t ByteRunsEnd = 0, UnitRunsEnd[2] = {0, 0};
+  std::string Wide;  // the UTF-16 runs, which go after the single-byte ones
+};
+
+void RunsAroundDot(TDotRuns& found, size_t dot, std::string& runs) {
+  const char* data = found.Bytes.Data;
+  const size_t size = found.Bytes.Size;
+  // Every run starts its extension right after the dot, and a UTF-16 dot is followed by
+  // its zero high byte: most dots in binary data are neither.
+  if (dot + 1 == size || (!(ClassOf(data[dot + 1]) & kAlnum) && data[dot + 1] != 0)) return;
+  size_t begin, end;
+  if (RunAround(found.Bytes, dot, found.ByteRunsEnd, begin, end)) {
     runs.append(data + begin, end - begin);
     runs.push_back('\0');
   }
+  FindLengthPrefixed(data, size, dot, runs);
+  // A UTF-16 dot has a zero high byte.
+  if (dot + 1 == size || data[dot + 1] != 0 ||
+      !RunAround(found.Units, dot, found.UnitRunsEnd[dot % 2], begin, end))
+    return;
+  std::string& wide = found.Wide;
+  size_t start = wide.size();
+  for (size_t at = begin; at < end; at += 2)
+    wide.push_back(static_cast<char>(PathByteAt(found.Units, at)));
+  // A single-byte string's last byte and its terminating NUL read as one more UTF-16
+  // character in front ("x.dat\0" before the string): then the run without it first.
+  if (begin > 0 && (ClassOf(data[begin - 1]) & kPathByte))
+    wide.insert(start, wide.substr(start + 1) + '\0');
+  wide.push_back('\0');
 }
 
-// Every string ends in an extension, so the runs worth looking at are found from their
-// dots: memchr skips everything else, and only a dot with an extension after it costs
-// the walk to the ends of its run. One sweep finds the runs of both encodings.
-void FindRuns(const char* data, size_t size, std::string& runs) {
-  const TCharacters bytes = {data, size, 1}, units = {data, size, 2};
-  size_t byteRunsEnd = 0, unitRunsEnd[2] = {0, 0};
-  std::string wide;  // the UTF-16 runs, which go after the single-byte ones
-  for (size_t from = 0; from < size;) {
-    const void* found = memchr(data + from, '.', size - from);
-    if (found == nullptr) break;
-    size_t dot = static_cast<size_t>(static_cast<const char*>(found) - data);
-    from = dot + 1;
-    size_t begin, end;
-    if (RunAround(bytes, dot, byteRunsEnd, begin, end)) {
-      runs.append(data + begin, end - begin);
-      runs.push_back('\0');
-    }
-    FindLengthPrefixed(data, size, dot, runs);
-    // A UTF-16 dot has a zero high byte.
-    if (dot + 1 == size || data[dot + 1] != 0 ||
-        !RunAround(units, dot, unitRunsEnd[dot % 2], begin, end))
-      continue;
-    size_t start = wide.size();
-    for (size_t at = begin; at < end; at += 2)
-      wide.push_back(static_cast<char>(PathByteAt(units, at)));
-    // A single-byte string's last byte and its terminating NUL read as one more UTF-16
-    // character in front ("x.dat\0" before the string): then the run without it first.
-    if (begin > 0 && (ClassOf(data[begin - 1]) & kPathByte))
-      wide.insert(start, wide.substr(start + 1) + '\0');
-    wide.push_back('\0');
+// The dots and the separators ("/", "\\") among the 64 bytes at `bytes`, a bit for each,
+// the first byte the lowest bit.
+struct TMarks {
+  uint64_t Dots, Separators;
+};
+
+TMarks MarksOf(const char* bytes) {
+  TMarks marks = {0, 0};
+#if defined(__SSE2__)
+  for (int i = 0; i < 4; ++i) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+    const __m128i separators = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('/')),
+                                            _mm_cmpeq_epi8(block, _mm_set1_epi8('\\')));
+    const auto bits = [](__m128i marked) {
+      return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(marked)));
+    };
+    marks.Dots |= bits(_mm_cmpeq_epi8(block, _mm_set1_epi8('.'))) << (16 * i);
+    marks.Separators |= bits(separators) << (16 * i);
   }
-  runs += wide;
-  FindNameRuns(data, size, runs);
+#else
+  for (int i = 0; i < 64; ++i) {
+    marks.Dots |= static_cast<uint64_t>(bytes[i] == '.') << i;
+    marks.Separators |= static_cast<uint64_t>(bytes[i] == '/' || bytes[i] == '\\') << i;
+  }
+#endif
+  return marks;
+}
+
+// Every string ends in an extension and every name run holds a separator, so the runs
+// worth looking at are found from their dots and separators: a sweep marks them 64 bytes
+// at a time, and only a dot with an extension after it, or a separator among name
+// characters, costs the walk to the ends of its run. The runs of both encodings come
+// first, then the name runs.
+void FindRuns(const char* data, size_t size, std::string& runs) {
+  TDotRuns found;
+  found.Bytes = {data, size, 1};
+  found.Units = {data, size, 2};
+  std::string names;
+  size_t namesDone = 0;
+  for (size_t block = 0; block < size; block += 64) {
+    TMarks marks;
+    if (size - block >= 64) {
+      marks = MarksOf(data + block);
+    } else {
+      char last[64] = {};
+      memcpy(last, data + block, size - block);
+      marks = MarksOf(last);
+      const uint64_t inside = (uint64_t{1} << (size - block)) - 1;
+      marks.Dots &= inside;
+      marks.Separators &= inside;
+    }
+    for (uint64_t dots = marks.Dots; dots != 0; dots &= dots - 1)
+      RunsAroundDot(found, block + static_cast<size_t>(std::countr_zero(dots)), runs);
+    for (uint64_t separators = marks.Separators; separators != 0; separators &= separators - 1)
+      NameRunAround(data, size, block + static_cast<size_t>(std::countr_zero(separators)),
+                    namesDone, names);
+  }
+  runs += found.Wide;
+  runs += names;
 }
 
 }  // namespace
