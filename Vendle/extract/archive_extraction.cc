@@ -63,6 +63,14 @@ struct TScanRequest {
   TEntryStrings* Strings;
 };
 
+// The stored bytes of `entry` copied from the archive to `output` (CopyBytesAt).
+void CopyStoredBytes(const TFile& archive, const TDirEntry& entry, TFile& output,
+                     std::vector<std::string>& lines) {
+  TCopyResult copied = CopyBytesAt(archive, entry.Offset, entry.Size, output);
+  if (copied == crReadFailed) FailLine(lines, "    read error");
+  if (copied == crWriteFailed) FailLine(lines, "    write error");
+}
+
 // Reads, inflates and writes one entry (in list mode reads and inflates only), appending
 // its messages to `lines`. With `scan`, also prepares for the generator the path-like
 // strings in the bytes that are (or would be) written (FindPathRuns, PrepareEntryStrings).
@@ -87,9 +95,7 @@ void ExtractEntry(const TRunState& run, TEntryWorker& worker, const TFile& archi
       FailLine(lines, "    error opening output file");
       return;
     }
-    TCopyResult copied = CopyBytesAt(archive, entry.Offset, entry.Size, output);
-    if (copied == crReadFailed) FailLine(lines, "    read error");
-    if (copied == crWriteFailed) FailLine(lines, "    write error");
+    CopyStoredBytes(archive, entry, output, lines);
     return;
   }
   TBuffer& stored = worker.Stored;
@@ -116,6 +122,12 @@ void ExtractEntry(const TRunState& run, TEntryWorker& worker, const TFile& archi
   TFile output;
   if (!OpenPreparedOutput(job.Output, output, &run.Protected)) {
     FailLine(lines, "    error opening output file");
+    return;
+  }
+  // A stored entry read for the scan alone is still copied inside the system where it can
+  // be: that costs less than writing the bytes from the buffer, and they are the same.
+  if (entry.PackedSize == 0 && entry.Size != 0 && CopiesInsideSystem()) {
+    CopyStoredBytes(archive, entry, output, lines);
     return;
   }
   if (!WriteBytes(output, content->Data.get(), content->Size))

@@ -199,6 +199,10 @@ enum TCopyResult {
 // blocks), else through a buffer of its own.
 TCopyResult CopyBytesAt(const TFile& from, uint64_t offset, uint64_t count, TFile& to);
 
+// Whether CopyBytesAt copies inside the system where it can, rather than always through a
+// buffer of its own.
+bool CopiesInsideSystem();
+
 // CopyBytesAt through a buffer, for a system or a pair of files that cannot copy inside.
 TCopyResult CopyBytesThroughBuffer(const TFile& from, uint64_t offset, uint64_t count,
                                    TFile& to);

@@ -568,6 +568,8 @@ TCopyResult CopyBytesAt(const TFile& from, uint64_t offset, uint64_t count, TFil
   return CopyBytesThroughBuffer(from, offset + done, count - done, to);
 }
 
+bool CopiesInsideSystem() { return true; }
+
 void CreateDirectoryChain(TFileSystem& fileSystem, const std::string& directory) {
   Resolved(fileSystem, NativePath(directory), rpCreateDirectories);
 }

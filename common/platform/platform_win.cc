@@ -509,6 +509,8 @@ TCopyResult CopyBytesAt(const TFile& from, uint64_t offset, uint64_t count, TFil
   return CopyBytesThroughBuffer(from, offset, count, to);
 }
 
+bool CopiesInsideSystem() { return false; }
+
 void CreateDirectoryChain(TFileSystem&, const std::string& directory) {
   // Every prefix of the full path that ends before a separator, then the whole path. The
   // parts that are no directory of their own ("\\?\C:", a server, a share) simply fail and
