@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "generator/hash_index.h"
 #include "generator/name_derivations.h"
 #include "generator/path_strings.h"
 #include "names/hash_name.h"
@@ -59,16 +58,45 @@ bool IsWordyFolder(std::string_view text) {
   return true;
 }
 
+// The first text of each path hash in one list of an entry: open addressing on the hash's
+// top bits, linear probing, at most half full, so that a text is looked up and, when new,
+// added in one probe. A slot holds the hash and the text's index in the list plus one
+// (0: free).
+struct TFirstOfHash {
+  std::vector<uint64_t> Slots;
+  size_t Count = 0;
+};
+
+// The slot of `hash` in `table`: the one that holds it, or the free one where it goes.
+uint64_t& SlotOf(TFirstOfHash& table, uint32_t hash) {
+  if (2 * (table.Count + 1) > table.Slots.size()) {
+    std::vector<uint64_t> old = std::move(table.Slots);
+    table.Slots.assign(old.empty() ? 64 : 2 * old.size(), 0);
+    for (uint64_t slot : old)
+      if (slot != 0) SlotOf(table, static_cast<uint32_t>(slot >> 32)) = slot;
+  }
+  const size_t mask = table.Slots.size() - 1;
+  size_t at = static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  while (table.Slots[at] != 0 && static_cast<uint32_t>(table.Slots[at] >> 32) != hash)
+    at = (at + 1) & mask;
+  return table.Slots[at];
+}
+
 // `text` in `all`, marked as a repeat when it is the text of the first one of its hash in
 // `list` (`seen` indexes it by hash); a repeat shares that one's text.
-TEntryText AddText(std::string& all, THashIndex& seen, const std::vector<TEntryText>& list,
+TEntryText AddText(std::string& all, TFirstOfHash& seen, const std::vector<TEntryText>& list,
                    std::string_view text) {
   const uint32_t hash = PathHash(text);
-  uint32_t index;
-  if (FindHash(seen, hash, index) && list[index].Length == text.size() &&
-      all.compare(list[index].Offset, text.size(), text) == 0)
-    return {list[index].Offset, list[index].Length, hash, true};
-  InsertHash(seen, hash, static_cast<uint32_t>(list.size()));  // the first of the hash stays
+  uint64_t& slot = SlotOf(seen, hash);
+  if (slot != 0) {
+    const TEntryText& first = list[static_cast<uint32_t>(slot) - 1];
+    if (first.Length == text.size() && all.compare(first.Offset, text.size(), text) == 0)
+      return {first.Offset, first.Length, hash, true};
+  } else {
+    // The first of the hash stays.
+    slot = uint64_t{hash} << 32 | (list.size() + 1);
+    ++seen.Count;
+  }
   TEntryText added{static_cast<uint32_t>(all.size()), static_cast<uint32_t>(text.size()), hash,
                    false};
   all += text;
@@ -80,7 +108,7 @@ TEntryText AddText(std::string& all, THashIndex& seen, const std::vector<TEntryT
 TEntryStrings PrepareEntryStrings(const std::string& runs, const std::string* name,
                                   TEntryWants wants) {
   TEntryStrings strings;
-  THashIndex seenStrings, seenGuesses, seenBare;
+  TFirstOfHash seenStrings, seenGuesses, seenBare;
   std::vector<TEntryText> stringTexts;  // of Strings, for their repeats
   ForEachPathString(runs, [&](std::string_view text) {
     if (strings.Text.size() >= kEntryStringBytes) return false;
@@ -104,7 +132,7 @@ TEntryStrings PrepareEntryStrings(const std::string& runs, const std::string* na
   // paths the folders alone are wanted, without the folders they are kept for where they
   // end the paths.
   if (!wants.Paths && !wants.Joined) return strings;
-  THashIndex seen[2];  // of the folders and of the paths
+  TFirstOfHash seen[2];  // of the folders and of the paths
   std::vector<TEntryText> runTexts[2];
   ForEachNameRun(runs, [&](std::string_view run) {
     if (strings.Text.size() >= kEntryStringBytes) return false;

@@ -331,7 +331,7 @@ struct TMarks {
 TMarks MarksOf(const char* bytes) {
   TMarks marks = {0, 0};
 #if defined(__SSE2__)
-  for (int i = 0; i < 4; ++i) {
+  for (size_t i = 0; i < 4; ++i) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
     const __m128i separators = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('/')),
                                             _mm_cmpeq_epi8(block, _mm_set1_epi8('\\')));
@@ -389,17 +389,6 @@ std::string FindPathRuns(const char* data, size_t size) {
   std::string runs;
   FindRuns(data, size, runs);
   return runs;
-}
-
-void ForEachNameRun(const std::string& runs, const TTakePathString& take) {
-  for (size_t begin = 0; begin < runs.size();) {
-    size_t end = runs.find('\0', begin);
-    if (end == std::string::npos) end = runs.size();
-    if (runs[begin] == kNameRunMark &&
-        !take(std::string_view(runs.data() + begin + 1, end - begin - 1)))
-      return;
-    begin = end + 1;
-  }
 }
 
 void ForEachPathString(const std::string& runs, const TTakePathString& take) {

@@ -49,8 +49,18 @@ typedef std::function<bool(std::string_view text)> TTakePathString;
 void ForEachPathString(const std::string& runs, const TTakePathString& take);
 
 // The name runs of `runs` (those after a kNameRunMark), in the order found, without the
-// mark.
-void ForEachNameRun(const std::string& runs, const TTakePathString& take);
+// mark; `take` returns false to stop. Inline, as the generator walks a great many of them.
+template <typename TTake>
+void ForEachNameRun(const std::string& runs, TTake&& take) {
+  for (size_t begin = 0; begin < runs.size();) {
+    size_t end = runs.find('\0', begin);
+    if (end == std::string::npos) end = runs.size();
+    if (runs[begin] == kNameRunMark &&
+        !take(std::string_view(runs.data() + begin + 1, end - begin - 1)))
+      return;
+    begin = end + 1;
+  }
+}
 
 // The candidates of ForEachPathString, each path hash once, with their hashes. Stops adding
 // once the strings found take `maxBytes` of memory, their texts and what keeps them.
