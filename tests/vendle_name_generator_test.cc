@@ -296,9 +296,8 @@ TNames Texts(const TCandidateList& list) {
 // Keeps the strings an entry holding `data` gives, prepared apart as a worker prepares
 // them, with what the generator wants of the entry (or everything).
 void KeepData(TNameGenerator& generator, const std::string& data, bool wantAll = false) {
-  KeepEntryStrings(generator,
-                   PrepareEntryStrings(FindPathRuns(data.data(), data.size()), nullptr,
-                                       wantAll ? TEntryWants{} : EntryWants(generator)));
+  KeepEntryStrings(generator, ScanEntryStrings(data.data(), data.size(), nullptr,
+                                               wantAll ? TEntryWants{} : EntryWants(generator)));
 }
 
 }  // namespace

@@ -27,7 +27,6 @@
 #include "extract/output_name.h"
 #include "extract/pak_reader.h"
 #include "generator/entry_strings.h"
-#include "generator/path_strings.h"
 #include "run_status.h"
 #include "write_plan.h"
 
@@ -73,7 +72,7 @@ void CopyStoredBytes(const TFile& archive, const TDirEntry& entry, TFile& output
 
 // Reads, inflates and writes one entry (in list mode reads and inflates only), appending
 // its messages to `lines`. With `scan`, also prepares for the generator the path-like
-// strings in the bytes that are (or would be) written (FindPathRuns, PrepareEntryStrings).
+// strings in the bytes that are (or would be) written (ScanEntryStrings).
 // An entry that memory
 // cannot hold is a read error and writes nothing. Runs on the main thread or on a worker:
 // of the run it touches only what stays unchanged while entries are handled.
@@ -116,8 +115,7 @@ void ExtractEntry(const TRunState& run, TEntryWorker& worker, const TFile& archi
       FailLine(lines, "    decompression error");  // the stored bytes are written instead
   }
   if (scan != nullptr)
-    *scan->Strings = PrepareEntryStrings(FindPathRuns(content->Data.get(), content->Size),
-                                         scan->Name, scan->Wants);
+    *scan->Strings = ScanEntryStrings(content->Data.get(), content->Size, scan->Name, scan->Wants);
   if (run.Params.ListOnly) return;
   TFile output;
   if (!OpenPreparedOutput(job.Output, output, &run.Protected)) {

@@ -145,6 +145,11 @@ TEntryStrings PrepareEntryStrings(const std::string& runs, const std::string* na
   return strings;
 }
 
+TEntryStrings ScanEntryStrings(const char* data, size_t size, const std::string* name,
+                               TEntryWants wants) {
+  return PrepareEntryStrings(FindPathRuns(data, size, wants.Paths || wants.Joined), name, wants);
+}
+
 size_t EntryStringsBytes(const TEntryStrings& strings) {
   return strings.Text.capacity() +
          strings.Strings.capacity() * sizeof(TEntryStrings::TOccurrence) +

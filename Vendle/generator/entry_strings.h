@@ -80,6 +80,11 @@ struct TEntryWants {
 TEntryStrings PrepareEntryStrings(const std::string& runs, const std::string* name,
                                   TEntryWants wants = {});
 
+// The strings of an entry holding `data`: PrepareEntryStrings of its FindPathRuns, which
+// looks for no name runs when neither kind of guess made from them is wanted.
+TEntryStrings ScanEntryStrings(const char* data, size_t size, const std::string* name,
+                               TEntryWants wants);
+
 // The bytes `strings` holds, for memory bounds.
 size_t EntryStringsBytes(const TEntryStrings& strings);
 

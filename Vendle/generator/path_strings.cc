@@ -355,7 +355,7 @@ TMarks MarksOf(const char* bytes) {
 // at a time, and only a dot with an extension after it, or a separator among name
 // characters, costs the walk to the ends of its run. The runs of both encodings come
 // first, then the name runs.
-void FindRuns(const char* data, size_t size, std::string& runs) {
+void FindRuns(const char* data, size_t size, bool nameRuns, std::string& runs) {
   TDotRuns found;
   found.Bytes = {data, size, 1};
   found.Units = {data, size, 2};
@@ -375,6 +375,7 @@ void FindRuns(const char* data, size_t size, std::string& runs) {
     }
     for (uint64_t dots = marks.Dots; dots != 0; dots &= dots - 1)
       RunsAroundDot(found, block + static_cast<size_t>(std::countr_zero(dots)), runs);
+    if (!nameRuns) continue;
     for (uint64_t separators = marks.Separators; separators != 0; separators &= separators - 1)
       NameRunAround(data, size, block + static_cast<size_t>(std::countr_zero(separators)),
                     namesDone, names);
@@ -385,9 +386,9 @@ void FindRuns(const char* data, size_t size, std::string& runs) {
 
 }  // namespace
 
-std::string FindPathRuns(const char* data, size_t size) {
+std::string FindPathRuns(const char* data, size_t size, bool nameRuns) {
   std::string runs;
-  FindRuns(data, size, runs);
+  FindRuns(data, size, nameRuns, runs);
   return runs;
 }
 

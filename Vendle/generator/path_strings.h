@@ -32,9 +32,9 @@ const char kNameRunMark = '\x01';
 // "?", "|", controls) and holds a "." with an extension after it. Then, each after a
 // kNameRunMark, the single-byte runs of name characters (letters, digits and "_-./\")
 // around a separator that end in no extension: folders such as "sound/fx/" and paths
-// written without their extension. At most three times the size of `data`. The costly
-// part of the scan, and safe to call from any thread.
-std::string FindPathRuns(const char* data, size_t size);
+// written without their extension; without `nameRuns`, none of those. At most three times
+// the size of `data`. The costly part of the scan, and safe to call from any thread.
+std::string FindPathRuns(const char* data, size_t size, bool nameRuns = true);
 
 // Receives a candidate; returns false to stop.
 typedef std::function<bool(std::string_view text)> TTakePathString;
