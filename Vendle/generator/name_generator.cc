@@ -363,12 +363,10 @@ void DeriveFromLines(TNameGenerator& generator, const TNameTable& table) {
   generator.LinesDerived = true;
   TCandidateList& list = generator.LineCandidates;
   TPatternSet patterns;
-  // Room for every candidate the list takes, so that it is not grown on the way: the
-  // candidates are about as long as the lines they are derived from.
+  // Room for every candidate the list takes, so that its index and list are not grown on
+  // the way; the text, whose size the lines' lengths decide, grows as it is written.
   ReserveHashes(list.Hashes, kLineCandidates);
   list.Candidates.reserve(kLineCandidates);
-  if (table.OccupiedSlots != 0)
-    list.Text.reserve(kLineCandidates * (table.Text.size() / table.OccupiedSlots + 4));
   TTakeHashedName take = [&list, &generator](const TNameParts& candidate, uint32_t hash) {
     if (!HasHash(generator.KnownHashes, hash))
       AddCandidate(list, hash, candidate.Head, candidate.Tail);
