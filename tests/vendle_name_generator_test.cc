@@ -293,6 +293,12 @@ TNames Texts(const TCandidateList& list) {
   return texts;
 }
 
+TNames Texts(const TJoinedList& list) {
+  TNames texts;
+  for (size_t i = 0; i < list.Candidates.size(); ++i) texts.push_back(JoinedText(list, i));
+  return texts;
+}
+
 // Keeps the strings an entry holding `data` gives, prepared apart as a worker prepares
 // them, with what the generator wants of the entry (or everything).
 void KeepData(TNameGenerator& generator, const std::string& data, bool wantAll = false) {
@@ -309,6 +315,17 @@ TEST(KeepEntryStrings, CountsEveryGuessFormedAndAddsEachOnce) {
   // Each folder with each bare name found, repeats too: the bound counts what was formed.
   EXPECT_EQ(generator.JoiningInArchive, 6u);
   EXPECT_EQ(generator.Strings.size(), 2u);
+}
+
+TEST(KeepEntryStrings, JoinsEachFolderWithEachBareNameWhereverTheirTextsAreKept) {
+  // Two folders share the bare names; "music\\a.wav" is a found string, so the second
+  // folder's first joined guess is left out and its text starts at the second bare name.
+  TNameGenerator generator;
+  KeepData(generator, std::string("a.wav\0b.wav\0music\\a.wav\0sound\\fx\\\0music\\\0", 41));
+  EXPECT_EQ(Texts(generator.Joined),
+            (TNames{"sound\\fx\\a.wav", "sound\\fx\\b.wav", "music\\b.wav"}));
+  for (size_t i = 0; i < generator.Joined.Candidates.size(); ++i)
+    EXPECT_EQ(generator.Joined.Candidates[i].Hash, PathHash(JoinedText(generator.Joined, i)));
 }
 
 TEST(KeepEntryStrings, JoinsOnlyTheBareNamesUpToTheStringThatFoundNoRoom) {

@@ -84,8 +84,7 @@ uint32_t HashPower(size_t n) {
 
 // Whether a list of guesses has reached the bounds of the current archive: it takes none
 // for the rest of the archive.
-bool GuessesFull(const TCandidateList& list, size_t before, size_t formed) {
-  const size_t size = list.Candidates.size();
+bool GuessesFull(size_t size, size_t before, size_t formed) {
   return size >= kResolvedCandidates || size - before >= kResolvedPerArchive ||
          formed >= kResolvingPerArchive;
 }
@@ -103,7 +102,7 @@ struct TGuesses {
 // nothing but its count. False once the bounds are reached.
 bool AddGuess(const TNameGenerator& generator, TGuesses guesses, uint32_t hash, bool repeat,
               std::string_view text, std::string_view more = {}) {
-  if (GuessesFull(guesses.List, guesses.Before, guesses.Formed)) return false;
+  if (GuessesFull(guesses.List.Candidates.size(), guesses.Before, guesses.Formed)) return false;
   ++guesses.Formed;
   if (!repeat && !HasHash(generator.StringHashes, hash))
     AddCandidate(guesses.List, hash, text, more);
@@ -128,16 +127,25 @@ void KeepPathStrings(TNameGenerator& generator, const std::vector<TPathString>& 
 
 TEntryWants EntryWants(const TNameGenerator& generator) {
   TEntryWants wants;
-  wants.Guesses =
-      !GuessesFull(generator.Resolved, generator.ResolvedBeforeArchive, generator.ResolvingInArchive);
-  wants.Joined =
-      !GuessesFull(generator.Joined, generator.JoinedBeforeArchive, generator.JoiningInArchive);
+  wants.Guesses = !GuessesFull(generator.Resolved.Candidates.size(),
+                               generator.ResolvedBeforeArchive, generator.ResolvingInArchive);
+  wants.Joined = !GuessesFull(generator.Joined.Candidates.size(), generator.JoinedBeforeArchive,
+                              generator.JoiningInArchive);
   wants.Paths = generator.Extensionless.Candidates.size() < kExtensionlessStrings;
   return wants;
 }
 
 const std::string* KnownNameOf(const TNameGenerator& generator, uint32_t entryHash) {
   return NameOfEntry(generator, &entryHash);
+}
+
+std::string JoinedText(const TJoinedList& list, size_t index) {
+  const TJoinedCandidate& candidate = list.Candidates[index];
+  std::string text;
+  text.reserve(candidate.FolderLength + candidate.BareLength);
+  text.append(list.Parts, candidate.Folder, candidate.FolderLength);
+  text.append(list.Parts, candidate.Bare, candidate.BareLength);
+  return text;
 }
 
 void KeepEntryStrings(TNameGenerator& generator, const TEntryStrings& entry) {
@@ -171,9 +179,12 @@ void KeepEntryStrings(TNameGenerator& generator, const TEntryStrings& entry) {
   }
   // The folders joined with those bare names (an index that keeps folders in one table
   // and file names with a folder number in another), each joined hash formed from the two
-  // parts' hashes; the paths written without an extension are kept for the search, which
-  // tries them under the known extensions.
-  TGuesses joined{generator.Joined, generator.JoinedBeforeArchive, generator.JoiningInArchive};
+  // parts' hashes, each part's text kept once for the entry when a candidate first takes
+  // it; the paths written without an extension are kept for the search, which tries them
+  // under the known extensions. A joined guess is counted and left out as AddGuess does.
+  TJoinedList& joined = generator.Joined;
+  const uint32_t kNoPart = UINT32_MAX;
+  std::vector<uint32_t> bareAt;  // in Parts, or kNoPart
   for (size_t k = 0; k < entry.NameRuns.size(); ++k) {
     if (k + ahead < entry.NameRuns.size() && !entry.NameRuns[k + ahead].Folder)
       PrefetchHash(generator.Extensionless.Hashes, entry.NameRuns[k + ahead].Text.Hash);
@@ -187,15 +198,32 @@ void KeepEntryStrings(TNameGenerator& generator, const TEntryStrings& entry) {
     auto joinedHash = [&run, &entry](size_t b) {
       return run.Text.Hash * HashPower(entry.Bare[b].Length) + entry.Bare[b].Hash;
     };
+    uint32_t folderAt = kNoPart;
+    if (bareAt.empty()) bareAt.assign(bareEnd, kNoPart);
     for (size_t b = 0; b < bareEnd; ++b) {
       if (b + ahead < bareEnd) {
         PrefetchHash(generator.StringHashes, joinedHash(b + ahead));
-        PrefetchHash(generator.Joined.Hashes, joinedHash(b + ahead));
+        PrefetchHash(joined.Hashes, joinedHash(b + ahead));
       }
-      const TEntryText& bare = entry.Bare[b];
-      if (!AddGuess(generator, joined, joinedHash(b),
-                    run.Text.Repeat || bare.Repeat, text, TextOf(entry, bare)))
+      if (GuessesFull(joined.Candidates.size(), generator.JoinedBeforeArchive,
+                      generator.JoiningInArchive))
         return;
+      ++generator.JoiningInArchive;
+      const TEntryText& bare = entry.Bare[b];
+      const uint32_t hash = joinedHash(b);
+      if (run.Text.Repeat || bare.Repeat || HasHash(generator.StringHashes, hash) ||
+          !InsertHash(joined.Hashes, hash, static_cast<uint32_t>(joined.Candidates.size())))
+        continue;
+      if (folderAt == kNoPart) {
+        folderAt = static_cast<uint32_t>(joined.Parts.size());
+        joined.Parts += text;
+      }
+      if (bareAt[b] == kNoPart) {
+        bareAt[b] = static_cast<uint32_t>(joined.Parts.size());
+        joined.Parts += TextOf(entry, bare);
+      }
+      joined.Candidates.push_back(
+          {folderAt, static_cast<uint32_t>(text.size()), bareAt[b], bare.Length, hash});
     }
   }
 }
@@ -418,10 +446,26 @@ bool DeriveFromKnown(TDerivationOrder& order) {
 // Gives the next phase of the derivations its own share of the work.
 void StartPhase(TSearch& search, size_t work) { search.DerivedLimit = search.Derived + work; }
 
+uint32_t CandidateHash(const TCandidateList& list, size_t index) {
+  return list.Candidates[index].Hash;
+}
+
+std::string CandidateText(const TCandidateList& list, size_t index) {
+  const TKeptString& candidate = list.Candidates[index];
+  return list.Text.substr(candidate.Offset, candidate.Length);
+}
+
+uint32_t CandidateHash(const TJoinedList& list, size_t index) {
+  return list.Candidates[index].Hash;
+}
+
+std::string CandidateText(const TJoinedList& list, size_t index) { return JoinedText(list, index); }
+
 // The candidates of `list`, those from `firstNew` on first, then the older ones, as far as
 // the archive's share of the work and the budget allow: looked up by the unnamed entries'
 // hashes, the hits named in that order, each followed by its own derivations.
-void NameFromCandidateList(TDerivationOrder& order, const TCandidateList& list,
+template <typename TList>
+void NameFromCandidateList(TDerivationOrder& order, const TList& list,
                            const std::vector<uint32_t>& unnamed, size_t firstNew) {
   TSearch& search = order.Search;
   const size_t size = list.Candidates.size();
@@ -446,9 +490,9 @@ void NameFromCandidateList(TDerivationOrder& order, const TCandidateList& list,
   hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
   for (uint32_t at : hits) {
     size_t index = at < size - firstNew ? firstNew + at : at - (size - firstNew);
-    const TKeptString& candidate = list.Candidates[index];
-    if (!IsOpen(search, candidate.Hash)) continue;  // named by an earlier hit's derivations
-    Name(search, list.Text.substr(candidate.Offset, candidate.Length), candidate.Hash);
+    const uint32_t hash = CandidateHash(list, index);
+    if (!IsOpen(search, hash)) continue;  // named by an earlier hit's derivations
+    Name(search, CandidateText(list, index), hash);
     DeriveFromKnown(order);
     if (search.Remaining == 0) return;
   }

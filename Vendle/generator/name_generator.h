@@ -63,6 +63,27 @@ struct TCandidateList {
   THashIndex Hashes;  // hash -> index in Candidates
 };
 
+// An entry's folders joined with its bare names, kept without their text: a candidate is
+// its hash and where its two parts lie in Parts, which holds each part once for each entry
+// that adds a candidate with it; the text is written out only for a candidate that names
+// an entry.
+struct TJoinedCandidate {
+  uint32_t Folder;  // offset in Parts
+  uint32_t FolderLength;
+  uint32_t Bare;  // offset in Parts
+  uint32_t BareLength;
+  uint32_t Hash;
+};
+
+struct TJoinedList {
+  std::string Parts;
+  std::vector<TJoinedCandidate> Candidates;
+  THashIndex Hashes;  // hash -> index in Candidates
+};
+
+// The text of the joined candidate at `index`.
+std::string JoinedText(const TJoinedList& list, size_t index);
+
 // What the generator knows, for the whole run.
 struct TNameGenerator {
   // The strings found in the data (a script in one archive names sounds in another): one
@@ -92,7 +113,7 @@ struct TNameGenerator {
   size_t ResolvingInArchive = 0;
   // An entry's folders joined with its file names, bounded the same way but apart, so that
   // the noise of binary data here does not crowd out the strings read from their folder.
-  TCandidateList Joined;
+  TJoinedList Joined;
   size_t JoinedBeforeArchive = 0;
   size_t JoiningInArchive = 0;
   TCandidateList Extensionless;
