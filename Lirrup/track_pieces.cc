@@ -55,14 +55,12 @@ struct TUnwritten {
 // (all of it when `all`), and moves the rest to the front of the buffer.
 bool WriteDecoded(const TPiecedTrack& track, TUnwritten& unwritten, TTrackBuffers& buffers,
                   bool all) {
-  const uint64_t end = unwritten.Offset + unwritten.Count * sizeof(int16_t);
-  const uint64_t alignedEnd = all ? end : end / kWriteAlignment * kWriteAlignment;
-  if (alignedEnd <= unwritten.Offset) return true;
-  const uint64_t count = (alignedEnd - unwritten.Offset) / sizeof(int16_t);
+  const uint64_t count = SamplesToWriteNow(unwritten.Offset, unwritten.Count, all);
+  if (count == 0) return true;
   int16_t* const samples = buffers.Samples.get();
   bool written = WriteAt(track, unwritten.Offset, samples, count);
   std::copy(samples + count, samples + unwritten.Count, samples);
-  unwritten = {alignedEnd, unwritten.Count - count};
+  unwritten = {unwritten.Offset + count * sizeof(int16_t), unwritten.Count - count};
   return written;
 }
 

@@ -42,10 +42,8 @@ void WriteSamples(TTrackOutput& out, const int16_t* samples, uint64_t count) {
 // Writes the waiting samples up to the last multiple of kWriteAlignment in the file (all
 // of them when `all`) and moves the rest to the front of the buffer.
 void WriteWaiting(TTrackOutput& out, TTrackBuffers& buffers, bool all) {
-  const uint64_t end = out.Offset + out.Waiting * sizeof(int16_t);
-  const uint64_t writeEnd = all ? end : end / kWriteAlignment * kWriteAlignment;
-  if (writeEnd <= out.Offset) return;
-  const uint64_t count = (writeEnd - out.Offset) / sizeof(int16_t);
+  const uint64_t count = SamplesToWriteNow(out.Offset, out.Waiting, all);
+  if (count == 0) return;
   int16_t* const samples = buffers.Samples.get();
   WriteSamples(out, samples, count);
   std::copy(samples + count, samples + out.Waiting, samples);

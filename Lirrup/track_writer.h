@@ -45,6 +45,14 @@ constexpr uint64_t kWriteAlignment = 1 << 16;
 static_assert(kTrackBufferSamples - kWriteAlignment / sizeof(int16_t) >=
               uint64_t{255} * kBlockFrames);
 
+// Of `waiting` decoded samples that start at byte `offset` of the file, how many to write
+// now: those up to the last multiple of kWriteAlignment, or all of them when `all`.
+inline uint64_t SamplesToWriteNow(uint64_t offset, uint64_t waiting, bool all) {
+  const uint64_t end = offset + waiting * sizeof(int16_t);
+  const uint64_t writeEnd = all ? end : end / kWriteAlignment * kWriteAlignment;
+  return writeEnd <= offset ? 0 : (writeEnd - offset) / sizeof(int16_t);
+}
+
 // Gives `buffers` their size; false when memory cannot hold them.
 bool ReserveTrackBuffers(TTrackBuffers& buffers);
 
