@@ -78,8 +78,10 @@ int main(int argc, char** argv) {
       ThreadsWithinFileRoom(ThreadCountFromEnvironment("LIRRUP_THREADS", UsefulWorkers(streams))));
   TOrderedPool pool;
   TConsole console;  // the lines of the walk
-  // The byte window counts stream files: jobs hold at most one per thread.
-  if (threads > 1 && StartPool(pool, threads, threads, PrintLine) > 0) {
+  // The byte window counts stream files: jobs hold at most one per thread. The jobs are few
+  // and long, and their lines few, so the main thread prints them itself: a printer thread
+  // would add a hand-off to each job for nothing.
+  if (threads > 1 && StartPool(pool, threads, threads, PrintLine, ppMainThread) > 0) {
     // Every line of the walk waits behind the tracks of the streams before it.
     console.Route = [&pool](const std::string& line) { SubmitLine(pool, line); };
     converter.Pool = &pool;
@@ -97,7 +99,11 @@ int main(int argc, char** argv) {
     outOfMemory = true;
   }
   if (converter.Pool) {
-    DrainPool(pool);
+    try {
+      DrainPool(pool);
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;  // the printing's, thrown here: nothing after it is printed
+    }
     console.Route = nullptr;
   }
   if (outOfMemory) {

@@ -19,8 +19,9 @@ void WriteLine(const TConsole& console, const std::string& line);
 // blocks: a block goes out when it is full, at FlushLines, and when the process ends.
 void PrintLine(const std::string& line);
 
-// Writes the lines printed so far: before the main thread waits, or starts on something
-// that takes a while, the user sees every line that is there.
+// Writes the lines printed so far: before the main thread waits (a pool's printer writes
+// them then), or starts on something that takes a while, the user sees every line that is
+// there.
 void FlushLines();
 
 // printf-style formatting into a string, for the messages that carry numbers and names.

@@ -1,6 +1,13 @@
 // A worker takes the earliest job that has not started and whose wave is the active one
 // (the earliest with unfinished jobs); the job at the head can therefore always run, and
-// the main thread, waiting for the head to be printed, never waits for ever.
+// the printing, waiting for the head, never waits for ever, nor the main thread waiting
+// for it.
+//
+// The printer takes a finished job off the head and prints it outside the lock, so that
+// the main thread, which only queues and waits, is held up by neither the printing nor the
+// printed hooks. A failure of the printing is kept until the main thread next calls into
+// the pool, which throws it there: every line before the failure is printed, none after.
+// The main thread, when it prints, does the same inside its calls.
 #include "ordered_pool.h"
 
 #include <algorithm>
@@ -63,22 +70,131 @@ void RunWorker(TOrderedPool& pool, unsigned worker) {
     job->Lines = std::move(lines);
     job->Done = true;
     if (--pool.UnfinishedByWave[job->Wave] == 0) AdvanceWaves(pool);
-    // The main thread waits for nothing but the head to be done, or for bytes.
-    if (job == pool.Jobs.front().get()) pool.JobDone.notify_all();
+    // The printing waits for nothing but the head to be done (or bytes, on the main thread).
+    if (job == pool.Jobs.front().get()) {
+      if (pool.PrintsOnMainThread)
+        pool.Printed.notify_all();
+      else
+        pool.HeadDone.notify_one();
+    }
   }
+}
+
+// A job's lines and its printed hook; false when memory ran out on the way.
+bool PrintJob(TOrderedPool& pool, TPoolJob& job) {
+  try {
+    for (const std::string& line : job.Lines) pool.Print(line);
+    if (job.Printed) job.Printed();
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool Flush() {
+  try {
+    FlushLines();
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// Ends the printing for good: no line of the jobs still queued is to be printed, so those
+// not started never run. Called with the mutex held.
+void FailPrinting(TOrderedPool& pool) {
+  pool.PrintFailed = true;
+  pool.Runnable.clear();
+  pool.Waiting.clear();
+}
+
+bool HeadIsDone(const TOrderedPool& pool) {
+  return !pool.Jobs.empty() && pool.Jobs.front()->Done;
+}
+
+// Prints the finished job at the head, outside the lock; false when there was none or the
+// printing failed. Called with the mutex held.
+bool PrintHead(TOrderedPool& pool, std::unique_lock<std::mutex>& lock) {
+  if (pool.PrintFailed || !HeadIsDone(pool)) return false;
+  std::unique_ptr<TPoolJob> job = std::move(pool.Jobs.front());
+  pool.Jobs.pop_front();
+  pool.PrinterBusy = true;
+  lock.unlock();
+  const bool printed = PrintJob(pool, *job);
+  job.reset();  // what the hook captured goes outside the lock too
+  lock.lock();
+  pool.PrinterBusy = false;
+  pool.Unflushed = true;
+  if (!printed) FailPrinting(pool);
+  return printed;
+}
+
+// Writes out the console's lines printed since the last time, outside the lock. Called
+// with the mutex held.
+void FlushPrinted(TOrderedPool& pool, std::unique_lock<std::mutex>& lock) {
+  pool.PrinterBusy = true;
+  lock.unlock();
+  const bool flushed = Flush();
+  lock.lock();
+  pool.PrinterBusy = false;
+  pool.Unflushed = false;
+  if (!flushed) FailPrinting(pool);
+}
+
+// The printer thread: prints the finished jobs at the head in submission order and, with
+// nothing to print while the main thread waits, writes out the console's lines, so that
+// the user sees every line printed so far. Ends when the pool stops, or for good at a
+// failure of the printing.
+void RunPrinter(TOrderedPool& pool) {
+  std::unique_lock<std::mutex> lock(pool.Mutex);
+  while (!pool.PrintFailed) {
+    pool.HeadDone.wait(lock, [&] {
+      return pool.Stopping || HeadIsDone(pool) || (pool.MainWaiting && pool.Unflushed);
+    });
+    if (HeadIsDone(pool))
+      PrintHead(pool, lock);
+    else if (pool.MainWaiting && pool.Unflushed)
+      FlushPrinted(pool, lock);
+    else
+      return;  // stopping, with nothing left to print
+    if (pool.MainWaiting) pool.Printed.notify_all();
+  }
+}
+
+// Ends the workers and the printer once what is queued is handled.
+void StopThreads(TOrderedPool& pool) {
+  {
+    std::lock_guard<std::mutex> lock(pool.Mutex);
+    pool.Stopping = true;
+  }
+  pool.WorkReady.notify_all();
+  pool.HeadDone.notify_all();
+  for (std::thread& thread : pool.Threads) thread.join();
+  if (pool.Printer.joinable()) pool.Printer.join();
 }
 
 }  // namespace
 
 unsigned StartPool(TOrderedPool& pool, unsigned threads, uint64_t byteWindow,
-                   std::function<void(const std::string&)> print) {
+                   std::function<void(const std::string&)> print, TPoolPrinter printer) {
   pool.Print = std::move(print);
   pool.ByteWindow = byteWindow;
+  pool.PrintsOnMainThread = printer == ppMainThread;
+  pool.Unflushed = true;  // lines printed before the pool may wait in the console's block
   for (unsigned worker = 0; worker < threads; ++worker) {
     try {
       pool.Threads.emplace_back(RunWorker, std::ref(pool), worker);
     } catch (const std::system_error&) {
       break;  // the system has no room for another thread: fewer do the work
+    }
+  }
+  if (!pool.Threads.empty() && !pool.PrintsOnMainThread) {
+    try {
+      pool.Printer = std::thread(RunPrinter, std::ref(pool));
+    } catch (const std::system_error&) {
+      // Without a printer the pool cannot print: none of it runs.
+      StopThreads(pool);
+      pool.Threads.clear();
     }
   }
   pool.MaxJobs = static_cast<unsigned>(pool.Threads.size()) * kJobsPerWorker;
@@ -87,51 +203,54 @@ unsigned StartPool(TOrderedPool& pool, unsigned threads, uint64_t byteWindow,
 
 namespace {
 
-// Prints the lines of the finished jobs at the head; false when there were none. Called
-// with the mutex held, which is let go while printing.
-bool PrintFinished(TOrderedPool& pool, std::unique_lock<std::mutex>& lock) {
-  bool printed = false;
-  while (!pool.Jobs.empty() && pool.Jobs.front()->Done) {
-    printed = true;
-    std::unique_ptr<TPoolJob> job = std::move(pool.Jobs.front());
-    pool.Jobs.pop_front();
-    lock.unlock();
-    for (const std::string& line : job->Lines) pool.Print(line);
-    if (job->Printed) job->Printed();
-    lock.lock();
-  }
-  return printed;
+// Throws the printing's failure on the main thread. Called with the mutex held.
+void ThrowIfPrintFailed(const TOrderedPool& pool) {
+  if (pool.PrintFailed) throw std::bad_alloc();
 }
 
-// Waits, printing, until `ready` holds. Called with the mutex held. The console's lines
-// are written out before each wait (FlushLines), outside the lock, so that the user sees
-// every line printed so far while the main thread waits; what finished meanwhile is
-// printed and written before the wait.
-template <typename TReady>
-void WaitPrinting(TOrderedPool& pool, std::unique_lock<std::mutex>& lock, TReady ready) {
-  bool flushed = false;
-  for (;;) {
-    if (PrintFinished(pool, lock)) flushed = false;
-    if (ready()) return;
-    if (!flushed) {
-      lock.unlock();
-      FlushLines();
-      lock.lock();
-      flushed = true;
-      continue;
+// Prints on the main thread what is finished at the head, when the main thread prints.
+// Called with the mutex held.
+void PrintOnMainThread(TOrderedPool& pool, std::unique_lock<std::mutex>& lock) {
+  if (pool.PrintsOnMainThread)
+    while (PrintHead(pool, lock)) {
     }
-    pool.JobDone.wait(lock);
+}
+
+// Waits on the main thread until `ready` holds, the lines printed so far written out
+// before each wait (by the printer, or here when the main thread prints: what finished
+// meanwhile is printed and written before the wait). Called with the mutex held; throws
+// when the printing failed.
+template <typename TReady>
+void WaitForPrinter(TOrderedPool& pool, std::unique_lock<std::mutex>& lock, TReady ready) {
+  PrintOnMainThread(pool, lock);
+  ThrowIfPrintFailed(pool);
+  if (ready()) return;
+  pool.MainWaiting = true;
+  if (!pool.PrintsOnMainThread) {
+    if (pool.Unflushed) pool.HeadDone.notify_one();
+    pool.Printed.wait(lock, [&] { return pool.PrintFailed || ready(); });
+  } else {
+    while (!pool.PrintFailed && !ready()) {
+      if (pool.Unflushed)
+        FlushPrinted(pool, lock);
+      else
+        pool.Printed.wait(lock);
+      PrintOnMainThread(pool, lock);
+    }
   }
+  pool.MainWaiting = false;
+  ThrowIfPrintFailed(pool);
 }
 
 // Everything a job needs is allocated before it joins the queue, so that a bad_alloc
 // leaves the pool as it was (the job not queued) and never a job that no worker can take.
 void Queue(TOrderedPool& pool, std::unique_ptr<TPoolJob> job) {
   std::unique_lock<std::mutex> lock(pool.Mutex);
-  WaitPrinting(pool, lock, [&] { return pool.Jobs.size() < pool.MaxJobs; });
+  WaitForPrinter(pool, lock, [&] { return pool.Jobs.size() < pool.MaxJobs; });
   TPoolJob* queued = job.get();
   queued->Number = pool.Submitted;
   queued->Wave = pool.SubmitWave;
+  const bool head = pool.Jobs.empty();
   if (!queued->Done) {
     std::set<TPoolJob*, TJobsByNumber> node;
     node.insert(queued);
@@ -146,9 +265,12 @@ void Queue(TOrderedPool& pool, std::unique_ptr<TPoolJob> job) {
     }
   } else {
     pool.Jobs.push_back(std::move(job));
+    // A line of its own at the head: ready to print.
+    if (head && !pool.PrintsOnMainThread) pool.HeadDone.notify_one();
   }
   ++pool.Submitted;
-  PrintFinished(pool, lock);
+  PrintOnMainThread(pool, lock);
+  ThrowIfPrintFailed(pool);
 }
 
 }  // namespace
@@ -162,6 +284,7 @@ void SubmitJob(TOrderedPool& pool, TPoolWork work, TPoolPrinted printed) {
 
 void StartWave(TOrderedPool& pool) {
   std::lock_guard<std::mutex> lock(pool.Mutex);
+  ThrowIfPrintFailed(pool);
   ++pool.SubmitWave;
   AdvanceWaves(pool);
 }
@@ -175,31 +298,32 @@ void SubmitLine(TOrderedPool& pool, const std::string& line) {
 
 void AdmitPoolBytes(TOrderedPool& pool, uint64_t bytes) {
   std::unique_lock<std::mutex> lock(pool.Mutex);
-  pool.WaitingForBytes = true;
-  WaitPrinting(pool, lock,
-               [&] { return pool.HeldBytes == 0 || pool.HeldBytes + bytes <= pool.ByteWindow; });
-  pool.WaitingForBytes = false;
+  WaitForPrinter(pool, lock,
+                 [&] { return pool.HeldBytes == 0 || pool.HeldBytes + bytes <= pool.ByteWindow; });
   pool.HeldBytes += bytes;
 }
 
 void FreePoolBytes(TOrderedPool& pool, uint64_t bytes) {
   std::lock_guard<std::mutex> lock(pool.Mutex);
   pool.HeldBytes -= std::min(bytes, pool.HeldBytes);
-  if (pool.WaitingForBytes) pool.JobDone.notify_all();
+  if (pool.MainWaiting) pool.Printed.notify_all();
 }
 
 void DrainPool(TOrderedPool& pool) {
   std::unique_lock<std::mutex> lock(pool.Mutex);
-  WaitPrinting(pool, lock, [&] { return pool.Jobs.empty(); });
+  WaitForPrinter(pool, lock, [&] { return pool.Jobs.empty() && !pool.PrinterBusy; });
 }
 
 TOrderedPool::~TOrderedPool() {
   if (Threads.empty()) return;
-  DrainPool(*this);
   {
-    std::lock_guard<std::mutex> lock(Mutex);
-    Stopping = true;
+    std::unique_lock<std::mutex> lock(Mutex);
+    try {
+      WaitForPrinter(*this, lock, [&] { return Jobs.empty() && !PrinterBusy; });
+    } catch (const std::bad_alloc&) {
+      // The printing failed; the jobs that had started when it did finish, unprinted.
+    }
   }
-  WorkReady.notify_all();
-  for (std::thread& thread : Threads) thread.join();
+  StopThreads(*this);
+  Jobs.clear();
 }

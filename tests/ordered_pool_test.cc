@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -93,8 +94,10 @@ TEST(OrderedPool, PrintsLinesInSubmissionOrder) {
   EXPECT_EQ(printed, expected);
 }
 
-TEST(OrderedPool, HandsEachJobsResultsToTheMainThreadRightAfterItsLines) {
+TEST(OrderedPool, HandsEachJobsResultsToThePrinterRightAfterItsLines) {
+  // The hooks run on one thread, the printer's, not on the main thread.
   const std::thread::id mainThread = std::this_thread::get_id();
+  std::thread::id printer;
   std::vector<std::string> printed, expected;
   {
     TOrderedPool pool;
@@ -109,8 +112,10 @@ TEST(OrderedPool, HandsEachJobsResultsToTheMainThreadRightAfterItsLines) {
             *result = i * i;
             lines.push_back("job " + std::to_string(i));
           },
-          [&, result] {
-            EXPECT_EQ(std::this_thread::get_id(), mainThread);
+          [&, i, result] {
+            if (i == 0) printer = std::this_thread::get_id();
+            EXPECT_NE(std::this_thread::get_id(), mainThread);
+            EXPECT_EQ(std::this_thread::get_id(), printer);
             printed.push_back("result " + std::to_string(*result));
           });
       expected.push_back("job " + std::to_string(i));
@@ -264,6 +269,115 @@ TEST(OrderedPool, WorkThatRunsOutOfMemoryEndsWithItsLinesAndTheRunGoesOn) {
   }
   EXPECT_EQ(printed, (std::vector<std::string>{"job 0", "done 0", "job 1", "job 2", "done 2",
                                                "job 3", "job 4", "done 4", "job 5"}));
+}
+
+// Printing that runs out of memory, in a printed hook or in printing a line: nothing is
+// printed after the failure, no job that had not started runs, and the main thread's next
+// call into the pool throws, or the one it waits in; the pool's end then throws nothing.
+// A pool whose main thread prints fails the same way inside the call that prints.
+TEST(OrderedPool, APrintingThatRunsOutOfMemoryEndsThePrintingAndThrowsOnTheMainThread) {
+  using TCall = std::function<void(TOrderedPool&)>;
+  const TCall submitJob = [](TOrderedPool& pool) {
+    SubmitJob(pool, [](unsigned, std::vector<std::string>& lines) { lines.push_back("late"); });
+  };
+  const TCall submitLine = [](TOrderedPool& pool) { SubmitLine(pool, "late"); };
+  const TCall startWave = [](TOrderedPool& pool) { StartWave(pool); };
+  const TCall admit = [](TOrderedPool& pool) { AdmitPoolBytes(pool, 1); };  // past the window
+  const TCall drain = [](TOrderedPool& pool) { DrainPool(pool); };
+  const struct {
+    const char* Name;
+    bool InPrint;       // the failure comes printing a line, else in a printed hook
+    bool WaitingFirst;  // the call waits when the failure comes, else comes after it
+    TCall Call;         // null: none, only the pool's end
+  } cases[] = {
+      {"hook, then SubmitJob", false, false, submitJob},
+      {"hook, then SubmitLine", false, false, submitLine},
+      {"hook, then StartWave", false, false, startWave},
+      {"hook, then AdmitPoolBytes", false, false, admit},
+      {"hook, then DrainPool", false, false, drain},
+      {"line, then DrainPool", true, false, drain},
+      {"hook, in DrainPool", false, true, drain},
+      {"hook, in AdmitPoolBytes", false, true, admit},
+      {"line, in AdmitPoolBytes", true, true, admit},
+      {"hook, then the pool's end", false, false, nullptr},
+  };
+  for (TPoolPrinter printer : {ppOwnThread, ppMainThread}) {
+    for (const auto& c : cases) {
+      // The main thread prints only inside its calls, so only a call that waits meets it.
+      if (printer == ppMainThread && !c.WaitingFirst) continue;
+      SCOPED_TRACE(std::string(c.Name) + (printer == ppMainThread ? ", main thread prints" : ""));
+      std::vector<std::string> printed;
+      std::atomic<bool> go{false}, release{false};
+      std::atomic<int> ran[10] = {};
+      {
+        TOrderedPool pool;
+        ASSERT_EQ(StartPool(pool, 2, 1,
+                            [&](const std::string& line) {
+                              if (c.InPrint && line == "job 2") throw std::bad_alloc();
+                              printed.push_back(line);
+                            },
+                            printer),
+                  2u);
+        AdmitPoolBytes(pool, 1);  // the window is full
+        // Job 0 holds the others back until all are queued; jobs 3 and 4 keep both workers
+        // until the failure is there (hook 1 waits for them), so that 5 to 9 have not started.
+        std::atomic<int> holding{0};
+        for (int i = 0; i < 10; ++i)
+          SubmitJob(
+              pool,
+              [&, i](unsigned, std::vector<std::string>& lines) {
+                if (i == 0)
+                  while (!go) Pause(100);
+                if (i == 3 || i == 4) {
+                  ++holding;
+                  while (!release) Pause(100);
+                }
+                ++ran[i];
+                lines.push_back("job " + std::to_string(i));
+              },
+              [&, i] {
+                if (i == 1)
+                  while (holding < 2) Pause(100);
+                if (!c.InPrint && i == 2) throw std::bad_alloc();
+                printed.push_back("hook " + std::to_string(i));
+              });
+        auto failed = [&pool] {
+          std::lock_guard<std::mutex> lock(pool.Mutex);
+          return pool.PrintFailed;
+        };
+        bool threw = false;
+        if (c.WaitingFirst) {
+          std::thread later([&] {
+            Pause(20000);
+            go = true;
+          });
+          try {
+            c.Call(pool);
+          } catch (const std::bad_alloc&) {
+            threw = true;
+          }
+          later.join();
+          EXPECT_TRUE(failed());
+        } else {
+          go = true;
+          ASSERT_TRUE(Eventually(failed));
+          if (c.Call) {
+            try {
+              c.Call(pool);
+            } catch (const std::bad_alloc&) {
+              threw = true;
+            }
+          }
+        }
+        EXPECT_EQ(threw, c.Call != nullptr);
+        release = true;
+      }  // the running jobs finish, unprinted
+      std::vector<std::string> expected = {"job 0", "hook 0", "job 1", "hook 1"};
+      if (!c.InPrint) expected.push_back("job 2");
+      EXPECT_EQ(printed, expected);
+      for (int i = 0; i < 10; ++i) EXPECT_EQ(ran[i], i < 5 ? 1 : 0) << "job " << i;
+    }
+  }
 }
 
 // Every allocation a submission makes fails in turn, in the active wave and in a later one:

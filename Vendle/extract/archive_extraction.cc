@@ -9,11 +9,13 @@
 // cuts the entries into waves of outputs that touch no file or folder of each other
 // (write_plan.h). Workers then read, inflate and write the entries of a wave side by side,
 // each opening its ready path with one open, and the pool starts a wave once the waves
-// before it are written; the lines are printed in directory order. The sequential run
-// handles each entry the same way, one after the other.
+// before it are written; the pool's printer prints the lines in directory order and keeps
+// the entries' strings for the generator. The sequential run handles each entry the same
+// way, one after the other, and prints and keeps on its one thread.
 #include "extract/archive_extraction.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <new>
@@ -243,6 +245,25 @@ void ExtractInOrder(TRunState& run, const TFile& archive, uint64_t archiveSize,
   }
 }
 
+// What the generator can still take (EntryWants, and whether any string still finds room),
+// as the printer publishes it after each batch's keep for the main thread to hand out with:
+// the main thread reads no part of the generator that the keep writes. Within an archive
+// each of these only goes from wanted to not wanted, so a value the main thread reads
+// before the latest keeps only asks for strings the keep then leaves out by its own bounds.
+struct TPublishedWants {
+  static constexpr unsigned kStrings = 1, kGuesses = 2, kJoined = 4, kPaths = 8;
+  std::atomic<unsigned> Wanted{0};
+};
+
+void PublishWants(TPublishedWants& published, const TNameGenerator& generator) {
+  const TEntryWants wants = EntryWants(generator);
+  published.Wanted.store((generator.StringsFull ? 0 : TPublishedWants::kStrings) |
+                             (wants.Guesses ? TPublishedWants::kGuesses : 0) |
+                             (wants.Joined ? TPublishedWants::kJoined : 0) |
+                             (wants.Paths ? TPublishedWants::kPaths : 0),
+                         std::memory_order_relaxed);
+}
+
 // Consecutive entries handed to one worker as one job: small entries are many, and each
 // job costs the pool a little.
 struct TEntryBatch {
@@ -252,12 +273,13 @@ struct TEntryBatch {
 };
 
 // For the generator the worker finds and prepares each entry's strings, with the name known
-// for the entry when it was handed out (which no later entry changes); the main thread
-// keeps them in directory order once the batch's lines are printed, so what is kept is
-// what the sequential run keeps. The batch's bytes are given back when the worker is
-// done, but for what its strings hold, which stays counted until they are kept.
+// for the entry when it was handed out (which no later entry changes); the printer keeps
+// them in directory order once the batch's lines are printed, so what is kept is what the
+// sequential run keeps. The batch's bytes are given back when the worker is done, but for
+// what its strings hold, which stays counted until they are kept.
 void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWorker>& workers,
-                 const TFile& archive, uint64_t archiveSize, TEntryBatch& batch) {
+                 TPublishedWants& published, const TFile& archive, uint64_t archiveSize,
+                 TEntryBatch& batch) {
   if (batch.Jobs.empty()) return;
   AdmitPoolBytes(pool, batch.Bytes);
   struct TBatchRuns {
@@ -269,16 +291,21 @@ void SubmitBatch(TRunState& run, TOrderedPool& pool, std::vector<TEntryWorker>& 
   std::shared_ptr<TBatchRuns> found;
   TPoolPrinted keep;
   // Once no string finds room, there is nothing left to look for.
-  if (run.Params.GenNames && !run.Generator.StringsFull) {
+  const unsigned wanted = published.Wanted.load(std::memory_order_relaxed);
+  if (run.Params.GenNames && (wanted & TPublishedWants::kStrings)) {
     found = std::make_shared<TBatchRuns>();
     found->Strings.resize(batch.Jobs.size());
-    found->Wants = EntryWants(run.Generator);
+    found->Wants = {(wanted & TPublishedWants::kGuesses) != 0,
+                    (wanted & TPublishedWants::kJoined) != 0,
+                    (wanted & TPublishedWants::kPaths) != 0};
+    // The known names are the main thread's own: the keep does not touch them.
     for (const TEntryJob& job : batch.Jobs) {
       const std::string* name = KnownNameOf(run.Generator, job.Entry.NameHash);
       found->Names.push_back(name ? std::optional<std::string>(*name) : std::nullopt);
     }
-    keep = [&run, &pool, found] {
+    keep = [&run, &pool, &published, found] {
       for (const TEntryStrings& strings : found->Strings) KeepEntryStrings(run.Generator, strings);
+      PublishWants(published, run.Generator);
       FreePoolBytes(pool, found->HeldBytes);
     };
   }
@@ -318,6 +345,9 @@ bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t archiveSize
                       const TDirEntries& entries, const std::string& archiveName,
                       std::vector<uint32_t>& unnamed) {
   std::vector<TEntryWorker> workers(run.Threads);
+  // No keep runs before the pool starts: the generator is the main thread's here.
+  TPublishedWants published;
+  PublishWants(published, run.Generator);
   TOrderedPool pool;
   if (StartPool(pool, run.Threads, kEntryByteWindow, PrintLine) == 0) return false;
   TWritePlan plan;
@@ -332,13 +362,13 @@ bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t archiveSize
     if (WillOpenOutput(run, job, archiveSize)) {
       TPrepareResult prepared = Prepare(*run.Files, path, unwritten, job);
       if (prepared == prWait) {
-        SubmitBatch(run, pool, workers, archive, archiveSize, batch);
+        SubmitBatch(run, pool, workers, published, archive, archiveSize, batch);
         DrainPool(pool);
         ForgetWrittenOutputs(plan);
         prepared = Prepare(*run.Files, path, nullptr, job);
       }
       if (prepared == prReady && PlanOutput(plan, {job.Output.Identity, job.Output.Folders})) {
-        SubmitBatch(run, pool, workers, archive, archiveSize, batch);
+        SubmitBatch(run, pool, workers, published, archive, archiveSize, batch);
         StartWave(pool);
       }
     }
@@ -347,9 +377,9 @@ bool ExtractOnWorkers(TRunState& run, const TFile& archive, uint64_t archiveSize
     if (batch.Jobs.empty()) batch.Jobs.reserve(kBatchEntries);
     batch.Jobs.push_back(std::move(job));
     if (batch.Work >= kBatchBytes || batch.Jobs.size() >= kBatchEntries)
-      SubmitBatch(run, pool, workers, archive, archiveSize, batch);
+      SubmitBatch(run, pool, workers, published, archive, archiveSize, batch);
   }
-  SubmitBatch(run, pool, workers, archive, archiveSize, batch);
+  SubmitBatch(run, pool, workers, published, archive, archiveSize, batch);
   DrainPool(pool);
   return true;
 }

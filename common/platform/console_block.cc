@@ -1,8 +1,8 @@
 // The block is a fixed array, so that the interrupt handler, which may not allocate or
-// lock, can read it: the main thread copies a line in beyond `Filled` and then publishes
+// lock, can read it: the printing thread copies a line in beyond `Filled` and then publishes
 // the new length, so the handler sees whole lines only (but for the pieces of a line
 // longer than the block). Who writes the block is decided by
-// one atomic owner: the main thread while it writes, or the handler for good.
+// one atomic owner: the printing thread while it writes, or the handler for good.
 #include "platform/console_block.h"
 
 #include <algorithm>
@@ -17,7 +17,7 @@
 
 namespace {
 
-enum TOwner { owNone, owMainThread, owInterrupt };
+enum TOwner { owNone, owPrinting, owInterrupt };
 
 const size_t kBlockBytes = 32768;
 
@@ -73,7 +73,7 @@ bool ConsoleBlockEmpty() { return filled.load(std::memory_order_relaxed) == 0; }
 void WriteConsoleBlock(TConsoleWrite write) {
   if (filled.load(std::memory_order_relaxed) == 0) return;
   int none = owNone;
-  if (!owner.compare_exchange_strong(none, owMainThread)) {
+  if (!owner.compare_exchange_strong(none, owPrinting)) {
     // An interrupt has the block and is ending the process.
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }

@@ -231,7 +231,8 @@ std::string AnsiOfSystemText(const std::string& text);
 // process ends (also by std::terminate), and by an interrupt before it ends the run
 // (PrepareProcess). On a Windows console the block goes as UTF-16, so that every letter
 // shows whatever the console's code page; to a file or a pipe as the bytes of
-// AnsiOfSystemText, on Windows with CR LF line ends. Main thread only.
+// AnsiOfSystemText, on Windows with CR LF line ends. One thread prints at a time: the main
+// thread, or the printer of a running pool (common/ordered_pool.h).
 void QueueConsoleLine(const std::string& line);
 void FlushConsole();
 
