@@ -200,6 +200,19 @@ std::vector<std::string> InflateSeeds() {
   return seeds;
 }
 
+// An entry's bytes: a script line, a binary record of NUL-terminated and length-prefixed
+// names, folders and a path without an extension, UTF-16 text.
+std::vector<std::string> PathStringsSeeds() {
+  std::string utf16;
+  for (char c : std::string("sound\\fx\\door.wav")) utf16 += std::string{c, '\0'};
+  return {
+      "sound \"C:\\game\\sound\\fx\\door.wav\"\r\nplay music/a.mid then b.mid\n",
+      std::string("\x01\x02textures\\wall.dds") + '\0' + "\x0Bmaps/x1.bsp\xFFmusic\\town\\" + '\0',
+      "texture \"walls/brick01\" x " + std::string(70, 'a') + "/" + std::string(70, 'b'),
+      std::string("\x05", 1) + utf16,
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,6 +223,7 @@ int main(int argc, char** argv) {
   fs::path directory = argv[1];
   WriteSeeds(directory, "name_file_fuzzer", NameFileSeeds());
   WriteSeeds(directory, "archive_fuzzer", ArchiveSeeds());
+  WriteSeeds(directory, "path_strings_fuzzer", PathStringsSeeds());
   WriteSeeds(directory, "audio_header_fuzzer", AudioHeaderSeeds());
   WriteSeeds(directory, "stream_fuzzer", StreamSeeds());
   WriteSeeds(directory, "adpcm_fuzzer", AdpcmSeeds());

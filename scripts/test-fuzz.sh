@@ -13,8 +13,8 @@ source scripts/jobs.sh
 
 # The one place that sets how long each target runs.
 seconds=${FUZZ_SECONDS:-60}
-targets=(name_file_fuzzer archive_fuzzer audio_header_fuzzer stream_fuzzer adpcm_fuzzer
-         inflate_differential_fuzzer)
+targets=(name_file_fuzzer archive_fuzzer path_strings_fuzzer audio_header_fuzzer stream_fuzzer
+         adpcm_fuzzer inflate_differential_fuzzer)
 
 if ! command -v clang++ >/dev/null; then
   echo "test-fuzz: skipped, clang++ is not installed"

@@ -2,6 +2,8 @@
 // the tails and pieces, and both encodings.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "names/hash_name.h"
 #include "generator/path_strings.h"
 
@@ -198,4 +200,38 @@ TEST(ScanPathStrings, FindsUtf16AtEitherAlignmentAfterTheSingleByteRuns) {
 TEST(ScanPathStrings, StopsAddingAtTheByteBound) {
   EXPECT_EQ(Scan("one.txt two.txt three.txt", 7), TTexts{"one.txt two.txt three.txt"});
   EXPECT_EQ(Scan("x one.txt", 0), TTexts{});
+}
+
+// The wide sweeps tell most runs from masks of 64 bytes; the plain one walks from every dot
+// and separator. On bytes drawn from what runs are made of and cut at (so that runs of
+// every length start and end at every offset of a block, at the data's ends too) and on
+// random bytes, every sweep the processor has finds the same runs.
+TEST(FindPathRuns, EverySweepFindsWhatThePlainOneFinds) {
+  std::vector<TSweep> sweeps;
+  for (TSweep sweep : {TSweep::Sse2, TSweep::Avx2})
+    if (HasSweep(sweep)) sweeps.push_back(sweep);
+  if (sweeps.empty()) GTEST_SKIP() << "no wide sweep on this processor";
+  const std::string alphabet = std::string("aZq09._-/\\ \"=\x01\xE9", 15) + '\0';
+  std::mt19937 random(17);
+  std::vector<std::string> inputs = {"", "a/b", std::string(64, 'a') + "/" + std::string(64, 'b')};
+  for (int i = 0; i < 3000; ++i) {
+    std::string data(random() % 400, '\0');
+    const bool bytes = i % 4 == 0;
+    for (char& c : data)
+      c = bytes ? static_cast<char>(random()) : alphabet[random() % alphabet.size()];
+    inputs.push_back(data);
+  }
+  // Extensions of every length, the run inside a block, at its end and across blocks.
+  for (size_t length = 1; length <= 10; ++length)
+    for (size_t at : {1, 20, 45, 50, 54, 60, 63, 64, 127})
+      for (const std::string& tail : {std::string(), std::string(1, '\0'), "/" + std::string(200, 'y')})
+        inputs.push_back(std::string(at, ' ') + "x\\d." + std::string(length, 'e') + tail);
+  for (const std::string& data : inputs)
+    for (bool nameRuns : {true, false}) {
+      const std::string plain = FindPathRunsWith(TSweep::Plain, data.data(), data.size(), nameRuns);
+      for (TSweep sweep : sweeps)
+        ASSERT_EQ(FindPathRunsWith(sweep, data.data(), data.size(), nameRuns), plain)
+            << "sweep " << static_cast<int>(sweep) << ", " << data.size() << " bytes: "
+            << ::testing::PrintToString(data);
+    }
 }

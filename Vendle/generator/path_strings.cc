@@ -5,7 +5,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "generator/hash_index.h"
@@ -274,7 +274,8 @@ size_t NameRunEnd(const char* data, size_t size, size_t begin) {
 // a folder ("sound\fx\") or a path written without its extension ("walls\brick01"),
 // added to `names` after a kNameRunMark. `done` is where the name runs handled so far
 // end, and moves to this run's end; a separator before it lies in a run handled already.
-void NameRunAround(const char* data, size_t size, size_t at, size_t& done, std::string& names) {
+void NameRunAround(const char* data, size_t size, size_t at, size_t& done, std::vector<char>& names,
+                   size_t& namesSize) {
   if (at < done) return;
   const size_t begin = NameRunBegin(data, at), end = NameRunEnd(data, size, at + 1);
   done = end;
@@ -282,9 +283,11 @@ void NameRunAround(const char* data, size_t size, size_t at, size_t& done, std::
   if (end - begin < 3 || end - begin > kMaxPathString || EndsInExtension(data, begin, end) ||
       !HoldsLetter(data, begin, end))
     return;
-  names.push_back(kNameRunMark);
-  names.append(data + begin, end - begin);
-  names.push_back('\0');
+  if (names.size() - namesSize < end - begin + 2) names.resize(2 * names.size() + end - begin + 2);
+  names[namesSize] = kNameRunMark;
+  memcpy(names.data() + namesSize + 1, data + begin, end - begin);
+  names[namesSize + end - begin + 1] = '\0';
+  namesSize += end - begin + 2;
 }
 
 // The runs found from the dot at `dot`: the runs of path characters around it in either
@@ -322,74 +325,252 @@ void RunsAroundDot(TDotRuns& found, size_t dot, std::string& runs) {
   wide.push_back('\0');
 }
 
-// The dots and the separators ("/", "\\") among the 64 bytes at `bytes`, a bit for each,
-// the first byte the lowest bit.
-struct TMarks {
-  uint64_t Dots, Separators;
+// What the sweep marks in 64 bytes, a bit for each byte, the first byte the lowest bit: the
+// dots and the separators ("/", "\"), and, when name runs are looked for, the name
+// characters (kName), of them the letters and digits and the letters, and the NULs.
+struct TBlockMarks {
+  uint64_t Dots, Separators, Names, Alnums, Letters, Zeros;
 };
 
-TMarks MarksOf(const char* bytes) {
-  TMarks marks = {0, 0};
+// The blocks handed to a marker at a time: the processor's check is made once for them.
+const size_t kMarkedBlocks = 64;
+
+// Marks `blocks` blocks of 64 bytes at `data` into `marks`; the name masks only when `names`.
+typedef void (*TMarkBlocks)(const char* data, size_t blocks, bool names, TBlockMarks* marks);
+
+// A byte at a time, the dots and separators alone: the plain sweep walks every name run.
+void MarkBlocksPlain(const char* data, size_t blocks, bool, TBlockMarks* marks) {
+  for (size_t b = 0; b < blocks; ++b) {
+    TBlockMarks block = {0, 0, 0, 0, 0, 0};
+    for (size_t i = 0; i < 64; ++i) {
+      const char c = data[64 * b + i];
+      block.Dots |= static_cast<uint64_t>(c == '.') << i;
+      block.Separators |= static_cast<uint64_t>((ClassOf(c) & kSeparator) != 0) << i;
+    }
+    marks[b] = block;
+  }
+}
+
 #if defined(__SSE2__)
-  for (size_t i = 0; i < 4; ++i) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
-    const __m128i separators = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('/')),
-                                            _mm_cmpeq_epi8(block, _mm_set1_epi8('\\')));
-    const auto bits = [](__m128i marked) {
-      return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(marked)));
-    };
-    marks.Dots |= bits(_mm_cmpeq_epi8(block, _mm_set1_epi8('.'))) << (16 * i);
-    marks.Separators |= bits(separators) << (16 * i);
+#define HAVE_WIDE_SWEEP 1
+
+// The vector forms below find the letters as the bytes that fall in "a"-"z" once 0x20 is
+// set, the digits as "0"-"9", and the other name characters as "-"-"9" (which holds "-./"
+// and the digits), "\" and "_"; a byte is in [low, last] when its distance from low, taken
+// modulo 256, is at most last - low.
+uint64_t Bits16(__m128i marked) {
+  return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(marked)));
+}
+
+__m128i InRange16(__m128i v, char low, char last) {
+  const __m128i distance = _mm_sub_epi8(v, _mm_set1_epi8(low));
+  return _mm_cmpeq_epi8(_mm_min_epu8(distance, _mm_set1_epi8(static_cast<char>(last - low))),
+                        distance);
+}
+
+void MarkBlocksSse2(const char* data, size_t blocks, bool names, TBlockMarks* marks) {
+  const __m128i dot = _mm_set1_epi8('.'), slash = _mm_set1_epi8('/'),
+                backslash = _mm_set1_epi8('\\'), underscore = _mm_set1_epi8('_'),
+                zero = _mm_setzero_si128(), upper = _mm_set1_epi8(0x20);
+  for (size_t b = 0; b < blocks; ++b) {
+    TBlockMarks block = {0, 0, 0, 0, 0, 0};
+    for (size_t i = 0; i < 4; ++i) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 64 * b + 16 * i));
+      const __m128i backslashes = _mm_cmpeq_epi8(v, backslash);
+      block.Dots |= Bits16(_mm_cmpeq_epi8(v, dot)) << (16 * i);
+      block.Separators |= Bits16(_mm_or_si128(_mm_cmpeq_epi8(v, slash), backslashes)) << (16 * i);
+      if (!names) continue;
+      const __m128i letters = InRange16(_mm_or_si128(v, upper), 'a', 'z');
+      const __m128i others = _mm_or_si128(
+          InRange16(v, '-', '9'), _mm_or_si128(backslashes, _mm_cmpeq_epi8(v, underscore)));
+      block.Names |= Bits16(_mm_or_si128(letters, others)) << (16 * i);
+      block.Alnums |= Bits16(_mm_or_si128(letters, InRange16(v, '0', '9'))) << (16 * i);
+      block.Letters |= Bits16(letters) << (16 * i);
+      block.Zeros |= Bits16(_mm_cmpeq_epi8(v, zero)) << (16 * i);
+    }
+    marks[b] = block;
   }
-#else
-  for (int i = 0; i < 64; ++i) {
-    marks.Dots |= static_cast<uint64_t>(bytes[i] == '.') << i;
-    marks.Separators |= static_cast<uint64_t>(bytes[i] == '/' || bytes[i] == '\\') << i;
+}
+
+#define HAVE_AVX2_SWEEP 1
+
+__attribute__((target("avx2"))) uint64_t Bits32(__m256i marked) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(marked)));
+}
+
+__attribute__((target("avx2"))) __m256i InRange32(__m256i v, char low, char last) {
+  const __m256i distance = _mm256_sub_epi8(v, _mm256_set1_epi8(low));
+  return _mm256_cmpeq_epi8(
+      _mm256_min_epu8(distance, _mm256_set1_epi8(static_cast<char>(last - low))), distance);
+}
+
+__attribute__((target("avx2"))) void MarkBlocksAvx2(const char* data, size_t blocks, bool names,
+                                                    TBlockMarks* marks) {
+  const __m256i dot = _mm256_set1_epi8('.'), slash = _mm256_set1_epi8('/'),
+                backslash = _mm256_set1_epi8('\\'), underscore = _mm256_set1_epi8('_'),
+                zero = _mm256_setzero_si256(), upper = _mm256_set1_epi8(0x20);
+  for (size_t b = 0; b < blocks; ++b) {
+    TBlockMarks block = {0, 0, 0, 0, 0, 0};
+    for (size_t i = 0; i < 2; ++i) {
+      const __m256i v =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + 64 * b + 32 * i));
+      const __m256i backslashes = _mm256_cmpeq_epi8(v, backslash);
+      block.Dots |= Bits32(_mm256_cmpeq_epi8(v, dot)) << (32 * i);
+      block.Separators |= Bits32(_mm256_or_si256(_mm256_cmpeq_epi8(v, slash), backslashes))
+                          << (32 * i);
+      if (!names) continue;
+      const __m256i letters = InRange32(_mm256_or_si256(v, upper), 'a', 'z');
+      const __m256i others = _mm256_or_si256(
+          InRange32(v, '-', '9'), _mm256_or_si256(backslashes, _mm256_cmpeq_epi8(v, underscore)));
+      block.Names |= Bits32(_mm256_or_si256(letters, others)) << (32 * i);
+      block.Alnums |= Bits32(_mm256_or_si256(letters, InRange32(v, '0', '9'))) << (32 * i);
+      block.Letters |= Bits32(letters) << (32 * i);
+      block.Zeros |= Bits32(_mm256_cmpeq_epi8(v, zero)) << (32 * i);
+    }
+    marks[b] = block;
   }
+}
 #endif
-  return marks;
+
+TMarkBlocks MarkerOf(TSweep sweep) {
+#if defined(HAVE_AVX2_SWEEP)
+  if (sweep == TSweep::Avx2) return MarkBlocksAvx2;
+#endif
+#if defined(HAVE_WIDE_SWEEP)
+  if (sweep == TSweep::Sse2) return MarkBlocksSse2;
+#endif
+  (void)sweep;
+  return MarkBlocksPlain;
+}
+
+// The bits of `bits`, a block's at `block`, from `done` on.
+uint64_t BitsFrom(uint64_t bits, size_t block, size_t done) {
+  if (done <= block) return bits;
+  return done - block >= 64 ? 0 : bits & ~((uint64_t{1} << (done - block)) - 1);
+}
+
+// The name runs around the separators of the block at `block`, whose marks are `marks`. A
+// run that lies inside the block is told from the masks alone: its ends are the nearest
+// bytes around the separator that are no name characters, it ends in an extension when
+// its last byte that is no letter or digit is a dot followed by 1 to kMaxExtension of them
+// with a letter, and it needs a letter. A run that may go on past the block is walked
+// (NameRunAround). Either way `done` moves to the run's end.
+void NameRunsOfBlock(const char* data, size_t size, size_t block, const TBlockMarks& marks,
+                     size_t& done, std::vector<char>& names, size_t& namesSize) {
+  // A separator before `done` lies in a run handled already.
+  uint64_t separators = BitsFrom(marks.Separators, block, done);
+  while (separators != 0) {
+    const int at = std::countr_zero(separators);
+    const uint64_t before = ~marks.Names & ((uint64_t{1} << at) - 1);
+    const uint64_t after = ~marks.Names & ~((uint64_t{2} << at) - 1);
+    if (before == 0 || after == 0) {
+      NameRunAround(data, size, block + static_cast<size_t>(at), done, names, namesSize);
+      separators = BitsFrom(separators & (separators - 1), block, done);
+      continue;
+    }
+    const int begin = static_cast<int>(std::bit_width(before)), end = std::countr_zero(after);
+    done = block + static_cast<size_t>(end);
+    separators &= ~((uint64_t{1} << end) - 1);
+    const uint64_t run = (uint64_t{1} << end) - (uint64_t{1} << begin);
+    // The separator at the latest.
+    const int last = static_cast<int>(std::bit_width(~marks.Alnums & run)) - 1;
+    const uint64_t extension = run & ~((uint64_t{2} << last) - 1);
+    const bool endsInExtension = ((marks.Dots >> last) & 1) != 0 &&
+                                 end - last - 1 <= static_cast<int>(kMaxExtension) &&
+                                 (extension & marks.Letters) != 0;
+    // Written in any case, and kept only when it counts: most runs in binary data do not,
+    // and which do follows no pattern that a branch could learn.
+    const bool keep = end - begin >= 3 && !endsInExtension && (run & marks.Letters) != 0;
+    const size_t length = static_cast<size_t>(end - begin);
+    if (names.size() - namesSize < 66) names.resize(2 * names.size() + 66);
+    char* to = names.data() + namesSize;
+    to[0] = kNameRunMark;
+    // A copy of a fixed size, where the data has the bytes, costs no call.
+    const char* from = data + block + static_cast<size_t>(begin);
+    if (block + 128 <= size)
+      memcpy(to + 1, from, 64);
+    else
+      memcpy(to + 1, from, length);
+    to[length + 1] = '\0';
+    namesSize += keep ? length + 2 : 0;
+  }
 }
 
 // Every string ends in an extension and every name run holds a separator, so the runs
 // worth looking at are found from their dots and separators: a sweep marks them 64 bytes
 // at a time, and only a dot with an extension after it, or a separator among name
 // characters, costs the walk to the ends of its run. The runs of both encodings come
-// first, then the name runs.
-void FindRuns(const char* data, size_t size, bool nameRuns, std::string& runs) {
+// first, then the name runs. The wide sweeps mark the name characters too, which tell most
+// name runs and most dots that lead nowhere without a walk; the plain one walks from every
+// separator, and what it finds is what the others must find.
+void FindRuns(TSweep sweep, const char* data, size_t size, bool nameRuns, std::string& runs) {
+  const TMarkBlocks mark = MarkerOf(sweep);
+  const bool masks = nameRuns && sweep != TSweep::Plain;
   TDotRuns found;
   found.Bytes = {data, size, 1};
   found.Units = {data, size, 2};
-  std::string names;
-  size_t namesDone = 0;
-  for (size_t block = 0; block < size; block += 64) {
-    TMarks marks;
-    if (size - block >= 64) {
-      marks = MarksOf(data + block);
+  // The name runs, a buffer's first namesSize bytes.
+  std::vector<char> names;
+  size_t namesSize = 0, namesDone = 0;
+  TBlockMarks marks[kMarkedBlocks];
+  for (size_t block = 0; block < size;) {
+    size_t count = std::min((size - block) / 64, kMarkedBlocks);
+    if (count > 0) {
+      mark(data + block, count, masks, marks);
     } else {
+      // The last bytes, followed by NULs, which are none of what is marked.
       char last[64] = {};
       memcpy(last, data + block, size - block);
-      marks = MarksOf(last);
+      mark(last, 1, masks, marks);
       const uint64_t inside = (uint64_t{1} << (size - block)) - 1;
-      marks.Dots &= inside;
-      marks.Separators &= inside;
+      marks[0].Dots &= inside;
+      marks[0].Separators &= inside;
+      count = 1;
     }
-    for (uint64_t dots = marks.Dots; dots != 0; dots &= dots - 1)
-      RunsAroundDot(found, block + static_cast<size_t>(std::countr_zero(dots)), runs);
-    if (!nameRuns) continue;
-    for (uint64_t separators = marks.Separators; separators != 0; separators &= separators - 1)
-      NameRunAround(data, size, block + static_cast<size_t>(std::countr_zero(separators)),
-                    namesDone, names);
+    for (size_t k = 0; k < count; ++k, block += 64) {
+      // The dots that RunsAroundDot would drop at once (followed by neither a letter or
+      // digit nor a NUL) are left out before, where the masks tell them.
+      uint64_t dots = marks[k].Dots;
+      if (masks) dots &= ((marks[k].Alnums | marks[k].Zeros) >> 1) | (uint64_t{1} << 63);
+      for (; dots != 0; dots &= dots - 1)
+        RunsAroundDot(found, block + static_cast<size_t>(std::countr_zero(dots)), runs);
+      if (masks) {
+        NameRunsOfBlock(data, size, block, marks[k], namesDone, names, namesSize);
+      } else if (nameRuns) {
+        for (uint64_t separators = marks[k].Separators; separators != 0;
+             separators &= separators - 1)
+          NameRunAround(data, size, block + static_cast<size_t>(std::countr_zero(separators)),
+                        namesDone, names, namesSize);
+      }
+    }
   }
   runs += found.Wide;
-  runs += names;
+  runs.append(names.data(), namesSize);
 }
 
 }  // namespace
 
-std::string FindPathRuns(const char* data, size_t size, bool nameRuns) {
+bool HasSweep(TSweep sweep) {
+#if defined(HAVE_AVX2_SWEEP)
+  if (sweep == TSweep::Avx2) return __builtin_cpu_supports("avx2");
+#endif
+#if defined(HAVE_WIDE_SWEEP)
+  if (sweep == TSweep::Sse2) return true;
+#endif
+  return sweep == TSweep::Plain;
+}
+
+std::string FindPathRunsWith(TSweep sweep, const char* data, size_t size, bool nameRuns) {
   std::string runs;
-  FindRuns(data, size, nameRuns, runs);
+  FindRuns(sweep, data, size, nameRuns, runs);
   return runs;
+}
+
+std::string FindPathRuns(const char* data, size_t size, bool nameRuns) {
+  static const TSweep widest = HasSweep(TSweep::Avx2)   ? TSweep::Avx2
+                               : HasSweep(TSweep::Sse2) ? TSweep::Sse2
+                                                        : TSweep::Plain;
+  return FindPathRunsWith(widest, data, size, nameRuns);
 }
 
 void ForEachPathString(const std::string& runs, const TTakePathString& take) {

@@ -36,6 +36,16 @@ const char kNameRunMark = '\x01';
 // the size of `data`. The costly part of the scan, and safe to call from any thread.
 std::string FindPathRuns(const char* data, size_t size, bool nameRuns = true);
 
+// How the sweep of FindPathRuns marks the bytes: a byte at a time, 16 bytes a step (SSE2) or
+// 32 (AVX2). FindPathRuns takes the widest the processor has; every one finds the same runs.
+enum class TSweep { Plain, Sse2, Avx2 };
+
+// Whether this build, on this processor, has `sweep`.
+bool HasSweep(TSweep sweep);
+
+// FindPathRuns with `sweep`, which HasSweep allows.
+std::string FindPathRunsWith(TSweep sweep, const char* data, size_t size, bool nameRuns = true);
+
 // Receives a candidate; returns false to stop.
 typedef std::function<bool(std::string_view text)> TTakePathString;
 
