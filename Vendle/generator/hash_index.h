@@ -91,8 +91,9 @@ bool InsertHash(THashIndex& index, uint32_t key, uint32_t value);
 void ReserveHashes(THashIndex& index, size_t count);
 
 // Asks for the slot where `key` is looked for first, ahead of its lookup: large indexes
-// are looked up far from where the last lookup went.
-inline void PrefetchHash(const THashIndex& index, uint32_t key) {
+// are looked up far from where the last lookup went. Always inlined: g++ takes a function
+// whose only effect is a prefetch for one without effects and drops the calls to it.
+[[gnu::always_inline]] inline void PrefetchHash(const THashIndex& index, uint32_t key) {
   if (index.Slots.empty()) return;
   if (index.Filtered) __builtin_prefetch(&index.Filter[FilterBit(index, key) / 64]);
   __builtin_prefetch(&index.Slots[FirstHashSlot(index, key)]);
