@@ -118,9 +118,12 @@ bool OpenOnce(TPiecedTrack& track) {
     const TTrackFormat& format = track.Header->TrackFormats[track.Track.Track];
     auto wave = WaveHeaderBytes(MakeWaveHeader(format.Channels, format.SampleRate,
                                                static_cast<uint32_t>(track.Sizes.PcmBytes)));
-    if (!OpenPreparedOutput(track.Track.Output, track.Output, track.ProtectedFiles) ||
-        !WriteBytesAt(track.Output, 0, wave.data(), wave.size()))
+    if (!OpenPreparedOutput(track.Track.Output, track.Output, track.ProtectedFiles)) {
       track.Failed = true;
+    } else {
+      ReserveFileRoom(track.Output, wave.size() + track.Sizes.PcmBytes);
+      if (!WriteBytesAt(track.Output, 0, wave.data(), wave.size())) track.Failed = true;
+    }
   }
   return track.Output.Handle >= 0;
 }
@@ -154,6 +157,7 @@ void ConvertTrackPiece(TPiecedTrack& track, size_t p, TTrackBuffers& buffers) {
   if (track.Unfinished.fetch_sub(1) != 1) return;
   // Every other piece is done: their writes are in the file, and the output is no longer
   // shared.
+  if (track.Failed) ReleaseFileRoom(track.Output);
   CloseFile(track.Output);
   TTrackFailure failure = tfNone;
   if (track.Failed)

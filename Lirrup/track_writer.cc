@@ -90,18 +90,12 @@ std::string OutputName(const std::string& trackName) {
   return name.substr(DirectoryPrefixLength(name)) + ".wav";
 }
 
-}  // namespace
-
-TTrackFailure WriteTrack(const TDravelAudioHeader& header, TPayload data,
-                         const TPlannedTrack& track, const TProtectedFiles& protectedFiles,
-                         TTrackBuffers& buffers) {
-  const TTrackLayout& layout = header.TrackLayouts[track.Track];
-  const TTrackFormat& format = header.TrackFormats[track.Track];
-  TTrackSizes sizes;
-  ComputeTrackSizes(layout, format, sizes);
-  if (!ReserveTrackBuffers(buffers)) return tfRead;
-  TTrackOutput out;
-  if (!OpenPreparedOutput(track.Output, out.File, &protectedFiles)) return tfWrite;
+// Writes the WAV header and every sample of track `t` to `out`, in order.
+TTrackFailure WriteTrackFile(const TDravelAudioHeader& header, TPayload data, uint32_t t,
+                             const TTrackSizes& sizes, TTrackBuffers& buffers,
+                             TTrackOutput& out) {
+  const TTrackLayout& layout = header.TrackLayouts[t];
+  const TTrackFormat& format = header.TrackFormats[t];
   TWaveHeader wave = MakeWaveHeader(format.Channels, format.SampleRate,
                                     static_cast<uint32_t>(sizes.PcmBytes));
   auto waveBytes = WaveHeaderBytes(wave);
@@ -126,6 +120,23 @@ TTrackFailure WriteTrack(const TDravelAudioHeader& header, TPayload data,
     return tfRead;
   WriteWaiting(out, buffers, true);
   return out.Failed ? tfWrite : tfNone;
+}
+
+}  // namespace
+
+// The file's room is set aside first: it will hold the header and every sample.
+TTrackFailure WriteTrack(const TDravelAudioHeader& header, TPayload data,
+                         const TPlannedTrack& track, const TProtectedFiles& protectedFiles,
+                         TTrackBuffers& buffers) {
+  TTrackSizes sizes;
+  ComputeTrackSizes(header.TrackLayouts[track.Track], header.TrackFormats[track.Track], sizes);
+  if (!ReserveTrackBuffers(buffers)) return tfRead;
+  TTrackOutput out;
+  if (!OpenPreparedOutput(track.Output, out.File, &protectedFiles)) return tfWrite;
+  ReserveFileRoom(out.File, kWaveHeaderBytes + sizes.PcmBytes);
+  TTrackFailure failure = WriteTrackFile(header, data, track.Track, sizes, buffers, out);
+  if (failure != tfNone) ReleaseFileRoom(out.File);
+  return failure;
 }
 
 namespace {

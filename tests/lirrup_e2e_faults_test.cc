@@ -4,6 +4,8 @@
 // what the tool needs with no stream at all.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "adpcm_encoder.h"
@@ -152,8 +154,14 @@ TEST(LirrupFaults, HostileLengthsGiveTheirMessageInBoundedMemoryAndTime) {
   }
 }
 
+// The bytes of disk `path` takes, which room set aside past its end adds to.
+long AllocatedBytes(const fs::path& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_blocks) * 512 : -1;
+}
+
 // A limit on file size ends the write of one track, not the process: the next track is
-// written whole.
+// written whole, and the track cut short keeps no room for the samples it could not take.
 TEST(LirrupFaults, ReportsAWritePastTheFileSizeLimitAndGoesOn) {
   if (kUnderWindows) GTEST_SKIP() << "needs ulimit -f";
   TTempDir dir;
@@ -172,6 +180,8 @@ TEST(LirrupFaults, ReportsAWritePastTheFileSizeLimitAndGoesOn) {
             (TLines{"S.RWS", "  stream contains 2 track(s):", "    \"Big\" (22050 Hz, 1 channels)",
                     "      write error", "    \"Small\" (22050 Hz, 1 channels)"}));
   EXPECT_EQ(fs::file_size(dir / "Big.wav"), 4 * 512u);  // sh counts in blocks of 512 bytes
+  const long whole = 44 + static_cast<long>(big.Data.size() / 36) * 64 * 2;
+  EXPECT_LT(AllocatedBytes(dir / "Big.wav"), whole);
   EXPECT_EQ(fs::file_size(dir / "Small.wav"), 44u + 64 * 2);
 }
 

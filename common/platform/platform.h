@@ -188,6 +188,16 @@ bool WriteBytes(TFile& file, const void* buffer, size_t count);
 // at offsets of their own; the file position is not to be relied on afterwards.
 bool WriteBytesAt(const TFile& file, uint64_t offset, const void* buffer, size_t count);
 
+// Sets room aside for the first `bytes` bytes of an output before they are written, so
+// that its writes need not find room for each page as they go; the file's length stays
+// what it is, and what is later written is written as without it. False where the system
+// or the file system cannot (the writes then find their room as before).
+bool ReserveFileRoom(const TFile& file, uint64_t bytes);
+
+// Gives back the room ReserveFileRoom set aside past the file's end, for an output that
+// ends shorter than planned; its length and bytes stay as they are.
+void ReleaseFileRoom(const TFile& file);
+
 enum TCopyResult {
   crCopied,
   crReadFailed,   // the bytes could not all be read (or no room to pass them through)

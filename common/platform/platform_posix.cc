@@ -548,6 +548,26 @@ bool WriteBytesAt(const TFile& file, uint64_t offset, const void* buffer, size_t
   return true;
 }
 
+// Blocks allocated past the end (FALLOC_FL_KEEP_SIZE): a write into them reserves and
+// maps nothing more, and the file grows with its writes alone.
+bool ReserveFileRoom(const TFile& file, uint64_t bytes) {
+  if (bytes == 0 || bytes > static_cast<uint64_t>(INT64_MAX)) return false;
+  int result;
+  do result = fallocate(static_cast<int>(file.Handle), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes));
+  while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+// Blocks allocated past the end stay with the file after it is closed; a truncation to
+// its own length frees them.
+void ReleaseFileRoom(const TFile& file) {
+  struct stat info;
+  if (fstat(static_cast<int>(file.Handle), &info) != 0) return;
+  int result;
+  do result = ftruncate(static_cast<int>(file.Handle), info.st_size);
+  while (result != 0 && errno == EINTR);
+}
+
 // copy_file_range moves the bytes inside the kernel (on file systems that can, by sharing
 // blocks). Where it cannot (another file system on an older kernel, a file system without
 // it) it fails at once, and the rest goes through a buffer, which also tells a failed read

@@ -505,6 +505,26 @@ bool WriteBytesAt(const TFile& file, uint64_t offset, const void* buffer, size_t
   return true;
 }
 
+// The allocation size: clusters set aside for the file beyond its end of file, which
+// stays where it is.
+bool ReserveFileRoom(const TFile& file, uint64_t bytes) {
+  if (bytes == 0 || bytes > static_cast<uint64_t>(INT64_MAX)) return false;
+  FILE_ALLOCATION_INFO allocation = {};
+  allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(bytes);
+  return SetFileInformationByHandle(AsHandle(file), FileAllocationInfo, &allocation,
+                                    sizeof allocation) != 0;
+}
+
+// An allocation size of the file's own length frees the clusters past its end (closing
+// the last handle would too).
+void ReleaseFileRoom(const TFile& file) {
+  uint64_t size = 0;
+  if (!GetFileSize(file, size)) return;
+  FILE_ALLOCATION_INFO allocation = {};
+  allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+  SetFileInformationByHandle(AsHandle(file), FileAllocationInfo, &allocation, sizeof allocation);
+}
+
 TCopyResult CopyBytesAt(const TFile& from, uint64_t offset, uint64_t count, TFile& to) {
   return CopyBytesThroughBuffer(from, offset, count, to);
 }
