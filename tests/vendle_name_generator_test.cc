@@ -106,6 +106,30 @@ TEST(GenerateNames, DerivesFromTheNameFileLinesOnceForTheRunAndInEveryArchive) {
   EXPECT_EQ(GenerateNames(generator, Hashes({"voice/english/a_3.wav"}), &table), TNames{});
 }
 
+TEST(GenerateNames, StopsTheNameFileLinesCandidatesAtTheirBoundInsideANumberCountedThrough) {
+  // Each line gives its 999 siblings; 70 lines give more than the list takes, so that it
+  // fills up in the middle of one line's numbers.
+  TTempDir dir;
+  std::string lines;
+  for (int i = 0; i < 70; ++i) (lines += 's') += Letters(i) + "/n_000.dat\n";
+  ASSERT_TRUE(WriteFileBytes(dir / "names.txt", lines));
+  TFileSystemPtr files = NewFileSystem();
+  TNameTable table;
+  ASSERT_TRUE(LoadNameFile(*files, dir / "names.txt", table));
+  TNameGenerator generator;
+  NoteNamedEntry(generator, "sa/n_001.dat");  // a known name is no candidate
+  EXPECT_EQ(GenerateNames(generator, Hashes({"nothing.bin"}), &table), TNames{});
+  const TCandidateList& list = generator.LineCandidates;
+  ASSERT_EQ(list.Candidates.size(), kLineCandidates);
+  std::unordered_set<uint32_t> seen;
+  for (const TKeptString& candidate : list.Candidates) {
+    const std::string text = list.Text.substr(candidate.Offset, candidate.Length);
+    ASSERT_EQ(candidate.Hash, PathHash(text)) << text;
+    ASSERT_TRUE(seen.insert(candidate.Hash).second) << text;
+    ASSERT_NE(text, "sa/n_001.dat");
+  }
+}
+
 TEST(GenerateNames, ReadsStringsFromTheirFolderAndPutsBareNamesUnderTheNamedFolders) {
   TNameGenerator generator;
   for (const char* name : {"models/ships/hull.mat", "sound/fx/door.wav", "textures/misc/rock.dds"})

@@ -403,6 +403,27 @@ void DeriveFromLines(TNameGenerator& generator, const TNameTable& table) {
   TTakeName newPattern = [&patterns](const std::string& pattern) {
     return InsertPattern(patterns, pattern);
   };
+  // A number counted through comes as a run of hashes: the slots of those a few ahead are
+  // asked for while one is looked up, and each is taken as `take` would.
+  TTakeHashRun takeRun = [&list, &generator](const uint32_t* hashes, size_t count,
+                                             const std::function<std::string(size_t)>& textOf) {
+    const size_t ahead = 16;
+    for (size_t i = 0; i < count && i < ahead; ++i) PrefetchHash(list.Hashes, hashes[i]);
+    for (size_t i = 0; i < count; ++i) {
+      if (i + ahead < count) PrefetchHash(list.Hashes, hashes[i + ahead]);
+      if (!HasHash(generator.KnownHashes, hashes[i])) {
+        const uint32_t index = static_cast<uint32_t>(list.Candidates.size());
+        if (InsertHash(list.Hashes, hashes[i], index)) {
+          const std::string text = textOf(i);
+          list.Candidates.push_back({static_cast<uint32_t>(list.Text.size()),
+                                     static_cast<uint32_t>(text.size()), hashes[i]});
+          list.Text += text;
+        }
+      }
+      if (list.Candidates.size() >= kLineCandidates) return false;
+    }
+    return true;
+  };
   std::string line;  // its room kept from line to line
   const size_t ahead = 16;
   for (size_t i = 0; i < table.Slots.size(); ++i) {
@@ -413,7 +434,7 @@ void DeriveFromLines(TNameGenerator& generator, const TNameTable& table) {
     const TNameSlot& slot = table.Slots[i];
     if (!slot.Occupied || HasHash(generator.KnownHashes, slot.Hash)) continue;
     line.assign(table.Text, slot.Offset, slot.Length);
-    if (!DeriveHashedName(line, generator.Extensions, take, newPattern)) return;
+    if (!DeriveHashedName(line, generator.Extensions, take, newPattern, takeRun)) return;
   }
 }
 
