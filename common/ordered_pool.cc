@@ -316,13 +316,10 @@ void DrainPool(TOrderedPool& pool) {
 
 TOrderedPool::~TOrderedPool() {
   if (Threads.empty()) return;
-  {
-    std::unique_lock<std::mutex> lock(Mutex);
-    try {
-      WaitForPrinter(*this, lock, [&] { return Jobs.empty() && !PrinterBusy; });
-    } catch (const std::bad_alloc&) {
-      // The printing failed; the jobs that had started when it did finish, unprinted.
-    }
+  try {
+    DrainPool(*this);
+  } catch (const std::bad_alloc&) {
+    // The printing failed; the jobs that had started when it did finish, unprinted.
   }
   StopThreads(*this);
   Jobs.clear();

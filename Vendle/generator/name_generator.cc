@@ -50,14 +50,20 @@ bool KeepString(TNameGenerator& generator, std::string_view text, uint32_t hash,
   return true;
 }
 
+// Appends `text` + `more` as the candidate of `hash`, whose index already points at it.
+void AppendCandidate(TCandidateList& list, uint32_t hash, std::string_view text,
+                     std::string_view more = {}) {
+  list.Candidates.push_back({static_cast<uint32_t>(list.Text.size()),
+                             static_cast<uint32_t>(text.size() + more.size()), hash});
+  (list.Text += text) += more;
+}
+
 // Appends `text` + `more` under `hash` unless a candidate with that hash is there already;
 // true when added.
 bool AddCandidate(TCandidateList& list, uint32_t hash, std::string_view text,
                   std::string_view more = {}) {
   if (!InsertHash(list.Hashes, hash, static_cast<uint32_t>(list.Candidates.size()))) return false;
-  list.Candidates.push_back({static_cast<uint32_t>(list.Text.size()),
-                             static_cast<uint32_t>(text.size() + more.size()), hash});
-  (list.Text += text) += more;
+  AppendCandidate(list, hash, text, more);
   return true;
 }
 
@@ -413,12 +419,8 @@ void DeriveFromLines(TNameGenerator& generator, const TNameTable& table) {
       if (i + ahead < count) PrefetchHash(list.Hashes, hashes[i + ahead]);
       if (!HasHash(generator.KnownHashes, hashes[i])) {
         const uint32_t index = static_cast<uint32_t>(list.Candidates.size());
-        if (InsertHash(list.Hashes, hashes[i], index)) {
-          const std::string text = textOf(i);
-          list.Candidates.push_back({static_cast<uint32_t>(list.Text.size()),
-                                     static_cast<uint32_t>(text.size()), hashes[i]});
-          list.Text += text;
-        }
+        if (InsertHash(list.Hashes, hashes[i], index))
+          AppendCandidate(list, hashes[i], textOf(i));
       }
       if (list.Candidates.size() >= kLineCandidates) return false;
     }
@@ -467,17 +469,9 @@ bool DeriveFromKnown(TDerivationOrder& order) {
 // Gives the next phase of the derivations its own share of the work.
 void StartPhase(TSearch& search, size_t work) { search.DerivedLimit = search.Derived + work; }
 
-uint32_t CandidateHash(const TCandidateList& list, size_t index) {
-  return list.Candidates[index].Hash;
-}
-
 std::string CandidateText(const TCandidateList& list, size_t index) {
   const TKeptString& candidate = list.Candidates[index];
   return list.Text.substr(candidate.Offset, candidate.Length);
-}
-
-uint32_t CandidateHash(const TJoinedList& list, size_t index) {
-  return list.Candidates[index].Hash;
 }
 
 std::string CandidateText(const TJoinedList& list, size_t index) { return JoinedText(list, index); }
@@ -511,7 +505,7 @@ void NameFromCandidateList(TDerivationOrder& order, const TList& list,
   hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
   for (uint32_t at : hits) {
     size_t index = at < size - firstNew ? firstNew + at : at - (size - firstNew);
-    const uint32_t hash = CandidateHash(list, index);
+    const uint32_t hash = list.Candidates[index].Hash;
     if (!IsOpen(search, hash)) continue;  // named by an earlier hit's derivations
     Name(search, CandidateText(list, index), hash);
     DeriveFromKnown(order);
