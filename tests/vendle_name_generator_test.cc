@@ -363,20 +363,33 @@ TEST(KeepEntryStrings, JoinsOnlyTheBareNamesUpToTheStringThatFoundNoRoom) {
 }
 
 TEST(KeepEntryStrings, StopsTheEntrysPathsAtAFolderThatFindsNoRoom) {
-  // A folder whose guesses are past the archive's bound ends the entry's name runs, so the
-  // paths without an extension after it are not kept; prepared with what the generator
-  // wants of the entry or with everything, the entry keeps the same.
-  const std::string data("bell.wav\0walls\\brick01\0sound\\fx\\\0walls\\stone02\0", 47);
-  for (bool wantAll : {false, true}) {
-    TNameGenerator generator;
-    generator.JoiningInArchive = kResolvingPerArchive;
-    KeepData(generator, data, wantAll);
-    EXPECT_EQ(Texts(generator.Extensionless), TNames{"walls\\brick01"}) << wantAll;
-    EXPECT_EQ(Texts(generator.Joined), TNames{}) << wantAll;
-  }
-  // Without bare names no folder is joined, and none ends the paths.
-  TNameGenerator generator;
-  generator.JoiningInArchive = kResolvingPerArchive;
-  KeepData(generator, std::string("walls\\brick01\0sound\\fx\\\0walls\\stone02\0", 38));
-  EXPECT_EQ(Texts(generator.Extensionless), (TNames{"walls\\brick01", "walls\\stone02"}));
+  // A folder whose guesses are past the archive's bound ends the entry's name runs where
+  // the keep has a bare name to join it with, so the paths without an extension after it
+  // are not kept. Prepared with what the generator wants of the entry or with everything,
+  // the entry keeps the same, also when the strings find no room once it is prepared (the
+  // keep then reads the bare names only up to the first string).
+  const std::string bareFirst("bell.wav\0walls\\brick01\0sound\\fx\\\0walls\\stone02\0", 47);
+  const std::string folderFirst(
+      "dir\\bell.wav\0walls\\brick01\0sound\\fx\\\0walls\\stone02\0", 51);
+  const std::string noBare("walls\\brick01\0sound\\fx\\\0walls\\stone02\0", 38);
+  const TNames first{"walls\\brick01"}, both{"walls\\brick01", "walls\\stone02"};
+  const struct {
+    const std::string& Data;
+    bool FullWhenKept;
+    TNames Paths;
+  } cases[] = {
+      {bareFirst, false, first}, {bareFirst, true, first},   {folderFirst, false, first},
+      {folderFirst, true, both}, {noBare, false, both},
+  };
+  for (const auto& c : cases)
+    for (bool wantAll : {false, true}) {
+      TNameGenerator generator;
+      generator.JoiningInArchive = kResolvingPerArchive;
+      const TEntryStrings entry = ScanEntryStrings(c.Data.data(), c.Data.size(), nullptr,
+                                                   wantAll ? TEntryWants{} : EntryWants(generator));
+      generator.StringsFull = c.FullWhenKept;
+      KeepEntryStrings(generator, entry);
+      EXPECT_EQ(Texts(generator.Extensionless), c.Paths) << c.Data << c.FullWhenKept << wantAll;
+      EXPECT_EQ(Texts(generator.Joined), TNames{}) << c.Data;
+    }
 }

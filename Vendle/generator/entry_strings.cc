@@ -27,7 +27,7 @@ TStringRank RankString(std::string_view text) {
   const size_t separators = SeparatorCount(text);
   if (separators <= 1 && !text.empty() && text[0] != '\\' && text[0] != '/') {
     rank.Bare = true;
-    rank.ExtensionHash = PathHash(ExtensionOf(std::string(text)));
+    rank.ExtensionHash = PathHash(ExtensionOf(text));
   }
   const size_t group = !IsPlainName(text) ? 2 : separators == 0 ? 1 : 0;
   const size_t last = text.find_last_of("/\\");
@@ -132,6 +132,12 @@ TEntryStrings PrepareEntryStrings(const std::string& runs, const std::string* na
   // paths the folders alone are wanted, without the folders they are kept for where they
   // end the paths.
   if (!wants.Paths && !wants.Joined) return strings;
+  // Once no folder can be joined in the archive, the keep's first folder with a bare name
+  // to join ends the runs. It has one for certain when the first string is a bare name:
+  // the keep reaches that string whatever room is left. The runs after it are left out:
+  // on binary data they are most of the runs prepared.
+  const bool endsAtFolder =
+      !wants.Joined && !strings.Strings.empty() && strings.Strings[0].BareEnd > 0;
   TFirstOfHash seen[2];  // of the folders and of the paths
   std::vector<TEntryText> runTexts[2];
   ForEachNameRun(runs, [&](std::string_view run) {
@@ -140,7 +146,7 @@ TEntryStrings PrepareEntryStrings(const std::string& runs, const std::string* na
     if ((folder && !IsWordyFolder(run)) || (!folder && !wants.Paths)) return true;
     runTexts[folder].push_back(AddText(strings.Text, seen[folder], runTexts[folder], run));
     strings.NameRuns.push_back({runTexts[folder].back(), folder});
-    return true;
+    return !(folder && endsAtFolder);
   });
   return strings;
 }

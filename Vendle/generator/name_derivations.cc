@@ -164,22 +164,22 @@ std::string AsciiUpperCopy(const char* word) {
 }
 
 // Where the last component starts.
-size_t LastComponent(const std::string& name) {
+size_t LastComponent(std::string_view name) {
   size_t i = name.size();
   while (i > 0 && !IsSeparator(name[i - 1])) --i;
   return i;
 }
 
-size_t ExtensionDot(const std::string& name) {
+size_t ExtensionDot(std::string_view name) {
   size_t dot = name.rfind('.');
   return dot == std::string::npos || dot < LastComponent(name) ? std::string::npos : dot;
 }
 
 }  // namespace
 
-std::string ExtensionOf(const std::string& name) {
+std::string ExtensionOf(std::string_view name) {
   size_t dot = ExtensionDot(name);
-  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
 }
 
 namespace {

@@ -87,4 +87,4 @@ bool RelativeToFolder(const std::string& name, const std::string& string, const 
 std::string FolderOf(const std::string& name);
 
 // The extension of the last component without its dot; empty when there is none.
-std::string ExtensionOf(const std::string& name);
+std::string ExtensionOf(std::string_view name);

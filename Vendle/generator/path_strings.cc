@@ -574,13 +574,10 @@ std::string FindPathRuns(const char* data, size_t size, bool nameRuns) {
 }
 
 void ForEachPathString(const std::string& runs, const TTakePathString& take) {
-  for (size_t begin = 0; begin < runs.size();) {
+  const size_t namesBegin = NameRunsBegin(runs);
+  for (size_t begin = 0; begin < namesBegin;) {
     size_t end = runs.find('\0', begin);
     if (end == std::string::npos) end = runs.size();
-    if (runs[begin] == kNameRunMark) {
-      begin = end + 1;
-      continue;
-    }
     if (!TakeRun(take, runs.data() + begin, end - begin)) return;
     begin = end + 1;
   }

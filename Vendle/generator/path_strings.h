@@ -2,6 +2,7 @@
 // use, so the strings that look like paths are candidates for the names of other entries.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -58,16 +59,20 @@ typedef std::function<bool(std::string_view text)> TTakePathString;
 // binary data and prose are full of.
 void ForEachPathString(const std::string& runs, const TTakePathString& take);
 
+// Where the name runs of `runs` start: they come after the other runs, and their mark is
+// no path character, so the first mark is the first of them.
+inline size_t NameRunsBegin(const std::string& runs) {
+  return std::min(runs.find(kNameRunMark), runs.size());
+}
+
 // The name runs of `runs` (those after a kNameRunMark), in the order found, without the
 // mark; `take` returns false to stop. Inline, as the generator walks a great many of them.
 template <typename TTake>
 void ForEachNameRun(const std::string& runs, TTake&& take) {
-  for (size_t begin = 0; begin < runs.size();) {
+  for (size_t begin = NameRunsBegin(runs); begin < runs.size();) {
     size_t end = runs.find('\0', begin);
     if (end == std::string::npos) end = runs.size();
-    if (runs[begin] == kNameRunMark &&
-        !take(std::string_view(runs.data() + begin + 1, end - begin - 1)))
-      return;
+    if (!take(std::string_view(runs.data() + begin + 1, end - begin - 1))) return;
     begin = end + 1;
   }
 }
