@@ -332,6 +332,31 @@ void KeepData(TNameGenerator& generator, const std::string& data, bool wantAll =
 
 }  // namespace
 
+TEST(RankString, RanksByCharactersSeparatorsAndNumberInTheLastComponent) {
+  // Rank: 0-1 paths of name characters, 2-3 bare names of them, 4-5 the rest, the odd
+  // ones with a digit after the last separator. Bare: at most one separator, not first;
+  // their extension is that of the last component.
+  const struct {
+    const char* Text;
+    int Rank;
+    bool Bare;
+    const char* Extension;
+  } cases[] = {
+      {"sound\\door.wav", 0, true, "wav"},  {"sound\\door2.wav", 1, true, "wav"},
+      {"snd2\\door.wav", 0, true, "wav"},   {"door.wav", 2, true, "wav"},
+      {"door01.ogg", 3, true, "ogg"},        {"a/b\\c.txt", 0, false, ""},
+      {"\\c.txt", 0, false, ""},            {"my door.wav", 4, true, "wav"},
+      {"my door 2.wav", 5, true, "wav"},     {"data.v2\\file", 0, true, ""},
+      {"door.", 2, true, ""},                {"a.b.dds", 2, true, "dds"},
+  };
+  for (const auto& c : cases) {
+    const TStringRank rank = RankString(c.Text);
+    EXPECT_EQ(rank.Rank, c.Rank) << c.Text;
+    EXPECT_EQ(rank.Bare, c.Bare) << c.Text;
+    EXPECT_EQ(rank.ExtensionHash, c.Bare ? PathHash(c.Extension) : 0u) << c.Text;
+  }
+}
+
 TEST(KeepEntryStrings, CountsEveryGuessFormedAndAddsEachOnce) {
   TNameGenerator generator;
   KeepData(generator, std::string("music\\\0a.ogg\0music\\\0a.ogg\0b.ogg\0", 32));

@@ -15,25 +15,35 @@ bool IsPlainName(std::string_view text) {
 
 namespace {
 
-size_t SeparatorCount(std::string_view text) {
-  return static_cast<size_t>(std::count(text.begin(), text.end(), '\\') +
-                             std::count(text.begin(), text.end(), '/'));
-}
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
+// One pass over the text: every string of every entry scanned is ranked.
 TStringRank RankString(std::string_view text) {
+  size_t separators = 0, lastSeparator = std::string_view::npos, lastDot = std::string_view::npos;
+  bool numbered = false;  // a digit in the last component
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (IsSeparator(c)) {
+      ++separators;
+      lastSeparator = at;
+      numbered = false;
+    } else if (c >= '0' && c <= '9') {
+      numbered = true;
+    } else if (c == '.') {
+      lastDot = at;
+    }
+  }
   TStringRank rank{0, false, 0};
-  const size_t separators = SeparatorCount(text);
-  if (separators <= 1 && !text.empty() && text[0] != '\\' && text[0] != '/') {
+  if (separators <= 1 && !text.empty() && !IsSeparator(text[0])) {
     rank.Bare = true;
-    rank.ExtensionHash = PathHash(ExtensionOf(text));
+    // The extension of the last component, without its dot.
+    if (lastDot != std::string_view::npos &&
+        (lastSeparator == std::string_view::npos || lastDot > lastSeparator))
+      rank.ExtensionHash = PathHash(text.substr(lastDot + 1));
   }
   const size_t group = !IsPlainName(text) ? 2 : separators == 0 ? 1 : 0;
-  const size_t last = text.find_last_of("/\\");
-  const bool numbered = std::any_of(
-      text.begin() + static_cast<std::ptrdiff_t>(last == std::string_view::npos ? 0 : last),
-      text.end(), [](char c) { return c >= '0' && c <= '9'; });
   rank.Rank = static_cast<uint8_t>(2 * group + (numbered ? 1 : 0));
   return rank;
 }
@@ -118,7 +128,7 @@ TEntryStrings PrepareEntryStrings(const std::string& runs, const std::string* na
         return true;
       });
     // The bare names also tell where the folders end the runs (KeepEntryStrings).
-    if ((wants.Joined || wants.Paths) && text.find_first_of("/\\") == std::string_view::npos &&
+    if ((wants.Joined || wants.Paths) && std::none_of(text.begin(), text.end(), IsSeparator) &&
         strings.Bare.size() < kBareNamesPerEntry)
       strings.Bare.push_back(AddText(strings.Text, seenBare, strings.Bare, text));
     const TEntryText string = AddText(strings.Text, seenStrings, stringTexts, text);
