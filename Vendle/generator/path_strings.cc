@@ -527,22 +527,30 @@ void FindRuns(TSweep sweep, const char* data, size_t size, bool nameRuns, std::s
       marks[0].Separators &= inside;
       count = 1;
     }
-    for (size_t k = 0; k < count; ++k, block += 64) {
+    // The blocks with a mark to look at, a bit each: in most blocks of binary data there is
+    // none, and which those are follows no pattern that a branch per block could learn.
+    uint64_t marked = 0;
+    for (size_t k = 0; k < count; ++k) {
       // The dots that RunsAroundDot would drop at once (followed by neither a letter or
       // digit nor a NUL) are left out before, where the masks tell them.
-      uint64_t dots = marks[k].Dots;
-      if (masks) dots &= ((marks[k].Alnums | marks[k].Zeros) >> 1) | (uint64_t{1} << 63);
-      for (; dots != 0; dots &= dots - 1)
-        RunsAroundDot(found, block + static_cast<size_t>(std::countr_zero(dots)), runs);
+      if (masks) marks[k].Dots &= ((marks[k].Alnums | marks[k].Zeros) >> 1) | (uint64_t{1} << 63);
+      const uint64_t any = marks[k].Dots | (nameRuns ? marks[k].Separators : 0);
+      marked |= static_cast<uint64_t>(any != 0) << k;
+    }
+    for (; marked != 0; marked &= marked - 1) {
+      const size_t k = static_cast<size_t>(std::countr_zero(marked)), at = block + 64 * k;
+      for (uint64_t dots = marks[k].Dots; dots != 0; dots &= dots - 1)
+        RunsAroundDot(found, at + static_cast<size_t>(std::countr_zero(dots)), runs);
       if (masks) {
-        NameRunsOfBlock(data, size, block, marks[k], namesDone, names, namesSize);
+        NameRunsOfBlock(data, size, at, marks[k], namesDone, names, namesSize);
       } else if (nameRuns) {
         for (uint64_t separators = marks[k].Separators; separators != 0;
              separators &= separators - 1)
-          NameRunAround(data, size, block + static_cast<size_t>(std::countr_zero(separators)),
+          NameRunAround(data, size, at + static_cast<size_t>(std::countr_zero(separators)),
                         namesDone, names, namesSize);
       }
     }
+    block += 64 * count;
   }
   runs += found.Wide;
   runs.append(names.data(), namesSize);
