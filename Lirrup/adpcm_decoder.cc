@@ -121,6 +121,47 @@ __attribute__((target("avx2"))) inline void KeepSamples(__m256i predictor, int16
   _mm_store_si128(reinterpret_cast<__m128i*>(to), packed);
 }
 
+// The samples of 8 * V lanes, kept one row per sample of every lane, put into the output's
+// order: rows s0..s0+7 of eight lanes at a time, transposed, so that column k is lane k's
+// samples s0..s0+7.
+template <unsigned C, unsigned V>
+__attribute__((target("avx2"))) inline void PutLanesInOrder(
+    const int16_t (&samples)[kBlockFrames][8 * V], int16_t* destination) {
+  for (unsigned v = 0; v < V; ++v) {
+    for (unsigned s0 = 0; s0 < kBlockFrames; s0 += 8) {
+      __m128i r[8], a[8], b[8], t[8];
+      for (unsigned j = 0; j < 8; ++j)
+        r[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(&samples[s0 + j][8 * v]));
+      for (unsigned j = 0; j < 8; j += 2) {
+        a[j] = _mm_unpacklo_epi16(r[j], r[j + 1]);
+        a[j + 1] = _mm_unpackhi_epi16(r[j], r[j + 1]);
+      }
+      for (unsigned j = 0; j < 8; j += 4) {
+        b[j] = _mm_unpacklo_epi32(a[j], a[j + 2]);
+        b[j + 1] = _mm_unpackhi_epi32(a[j], a[j + 2]);
+        b[j + 2] = _mm_unpacklo_epi32(a[j + 1], a[j + 3]);
+        b[j + 3] = _mm_unpackhi_epi32(a[j + 1], a[j + 3]);
+      }
+      for (size_t j = 0; j < 4; ++j) {
+        t[2 * j] = _mm_unpacklo_epi64(b[j], b[j + 4]);
+        t[2 * j + 1] = _mm_unpackhi_epi64(b[j], b[j + 4]);
+      }
+      for (unsigned k = 0; k < 8; k += C) {
+        const unsigned lane = 8 * v + k;
+        int16_t* out = destination + size_t{kBlockFrames} * C * (lane / C) + size_t{C} * s0;
+        if constexpr (C == 1) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), t[k]);
+        } else {
+          // Two channels: the lanes of one block, their samples interleaved.
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(t[k], t[k + 1]));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8),
+                           _mm_unpackhi_epi16(t[k], t[k + 1]));
+        }
+      }
+    }
+  }
+}
+
 // Eight lanes to a vector, V vectors side by side: each code of a lane is one gather of
 // its packed table entry, and the V chains of gathers overlap. A lane's samples are kept
 // in `samples`, one row per sample of every lane, and turned into the output's order
@@ -168,40 +209,7 @@ __attribute__((target("avx2"))) void DecodeLanesAvx2(const uint8_t* block,
       }
     }
   }
-  // Rows s0..s0+7 of eight lanes, transposed: column k is lane k's samples s0..s0+7.
-  for (unsigned v = 0; v < V; ++v) {
-    for (unsigned s0 = 0; s0 < kBlockFrames; s0 += 8) {
-      __m128i r[8], a[8], b[8], t[8];
-      for (unsigned j = 0; j < 8; ++j)
-        r[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(&samples[s0 + j][8 * v]));
-      for (unsigned j = 0; j < 8; j += 2) {
-        a[j] = _mm_unpacklo_epi16(r[j], r[j + 1]);
-        a[j + 1] = _mm_unpackhi_epi16(r[j], r[j + 1]);
-      }
-      for (unsigned j = 0; j < 8; j += 4) {
-        b[j] = _mm_unpacklo_epi32(a[j], a[j + 2]);
-        b[j + 1] = _mm_unpackhi_epi32(a[j], a[j + 2]);
-        b[j + 2] = _mm_unpacklo_epi32(a[j + 1], a[j + 3]);
-        b[j + 3] = _mm_unpackhi_epi32(a[j + 1], a[j + 3]);
-      }
-      for (size_t j = 0; j < 4; ++j) {
-        t[2 * j] = _mm_unpacklo_epi64(b[j], b[j + 4]);
-        t[2 * j + 1] = _mm_unpackhi_epi64(b[j], b[j + 4]);
-      }
-      for (unsigned k = 0; k < 8; k += C) {
-        const unsigned lane = 8 * v + k;
-        int16_t* out = destination + size_t{kBlockFrames} * C * (lane / C) + size_t{C} * s0;
-        if constexpr (C == 1) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), t[k]);
-        } else {
-          // Two channels: the lanes of one block, their samples interleaved.
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(t[k], t[k + 1]));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8),
-                           _mm_unpackhi_epi16(t[k], t[k + 1]));
-        }
-      }
-    }
-  }
+  PutLanesInOrder<C, V>(samples, destination);
 }
 
 // Mono and stereo runs, as many blocks as fill whole vectors; returns the blocks done.
@@ -218,6 +226,125 @@ size_t DecodeRunAvx2(const uint8_t* block, size_t blockCount, int16_t* destinati
   return b;
 }
 
+// The tables as vectors of 16-bit words: the step table in three, for indexes 0-31, 32-63
+// and 64-88, and the index table in one, for codes 0-15.
+struct TTableVectors {
+  int16_t Steps[96];
+  int16_t IndexSteps[32];
+};
+
+constexpr TTableVectors MakeTableVectors() {
+  TTableVectors tables{};
+  for (int index = 0; index <= kMaxStepIndex; ++index) tables.Steps[index] = kStepTable[index];
+  // What a code adds to a step index away from both ends, where nothing is clamped.
+  const int middle = kMaxStepIndex / 2;
+  for (unsigned code = 0; code < 16; ++code)
+    tables.IndexSteps[code] = static_cast<int16_t>(NextStepIndex(middle, code) - middle);
+  return tables;
+}
+
+constexpr TTableVectors kTableVectors = MakeTableVectors();
+
+// The 16-bit words of the 32-bit `words` of lanes 0-15 (`low`) and 16-31 (`high`): each
+// lane's bits 0-15 (`shift` 0) or 16-31 (`shift` 16). Here and below, the forms with an
+// all-ones mask are the plain instructions; g++ 12 takes the plain intrinsics' undefined
+// inputs for uninitialized values.
+__attribute__((target("avx512bw"))) inline __m512i LaneWords(__m512i low, __m512i high,
+                                                              unsigned shift) {
+  const __mmask16 all = 0xFFFF;
+  const __m256i first = _mm512_maskz_cvtepi32_epi16(all, _mm512_maskz_srli_epi32(all, low, shift));
+  const __m256i second =
+      _mm512_maskz_cvtepi32_epi16(all, _mm512_maskz_srli_epi32(all, high, shift));
+  return _mm512_maskz_inserti64x4(0xFF, _mm512_castsi256_si512(first), second, 1);
+}
+
+// Sixteen 32-bit words of `base`, at the byte offsets `offsets`.
+__attribute__((target("avx512bw"))) inline __m512i GatherWords(const int* base,
+                                                                __m512i offsets) {
+  return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF, offsets, base, 1);
+}
+
+// Thirty-two lanes as the 16-bit words of one vector, and no load per code: a code's step
+// is picked from the step table held in three registers (indexes 64-88 by the index's low
+// five bits), its next step index from the index table in a fourth, and the clamping of
+// the predictor is a saturating add. The difference can pass 16 bits, so it is added in
+// two parts of one sign: the whole step (code bit 4) and the rest (at most 4095 + 16383 +
+// 8191); a sum that saturates in the first add stays saturated in the second, so the two
+// clamp as one. The step index's chain from one code to the next is an add, a max and a min.
+template <unsigned C>
+__attribute__((target("avx512bw"))) void DecodeLanesAvx512(const uint8_t* block,
+                                                           int16_t* destination) {
+  constexpr unsigned kLanes = 32;
+  static_assert(kLanes % C == 0);
+  alignas(64) int32_t offsets[kLanes];
+  for (unsigned k = 0; k < kLanes; ++k)
+    offsets[k] = static_cast<int32_t>(kBlockBytesPerChannel * C * (k / C) + 4 * (k % C));
+  const __m512i steps0 = _mm512_loadu_si512(kTableVectors.Steps);
+  const __m512i steps1 = _mm512_loadu_si512(kTableVectors.Steps + 32);
+  const __m512i steps2 = _mm512_loadu_si512(kTableVectors.Steps + 64);
+  const __m512i indexTable = _mm512_loadu_si512(kTableVectors.IndexSteps);
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i codeMask = _mm512_set1_epi16(0xF);
+  const __m512i lastIndex = _mm512_set1_epi16(kMaxStepIndex);
+  const __m512i lastLowIndex = _mm512_set1_epi16(63);
+  const __m512i bit1 = _mm512_set1_epi16(1), bit2 = _mm512_set1_epi16(2);
+  const __m512i bit4 = _mm512_set1_epi16(4), bit8 = _mm512_set1_epi16(8);
+  const int* const base = reinterpret_cast<const int*>(block);
+  alignas(64) int16_t samples[kBlockFrames][kLanes];
+  const __m512i lowHeaders = _mm512_load_si512(offsets);
+  const __m512i highHeaders = _mm512_load_si512(offsets + 16);
+  __m512i headerLow = GatherWords(base, lowHeaders);
+  __m512i headerHigh = GatherWords(base, highHeaders);
+  __m512i predictor = LaneWords(headerLow, headerHigh, 0);
+  __m512i index = _mm512_min_epu16(
+      _mm512_and_si512(LaneWords(headerLow, headerHigh, 16), _mm512_set1_epi16(0xFF)),
+      lastIndex);
+  _mm512_store_si512(samples[0], predictor);
+  unsigned sample = 0;
+  for (unsigned group = 0; group < 8; ++group) {
+    const __m512i at = _mm512_set1_epi32(static_cast<int>(4 * C * (group + 1)));
+    const __m512i wordsLow = GatherWords(base, _mm512_add_epi32(lowHeaders, at));
+    const __m512i wordsHigh = GatherWords(base, _mm512_add_epi32(highHeaders, at));
+    // Codes 0-3 of each lane's word in its low 16 bits, codes 4-7 in its high 16.
+    const __m512i halves[2] = {LaneWords(wordsLow, wordsHigh, 0),
+                               LaneWords(wordsLow, wordsHigh, 16)};
+    const unsigned codes = group < 7 ? 8 : 7;
+    for (unsigned i = 0; i < codes; ++i) {
+      ++sample;
+      const __m512i code =
+          _mm512_and_si512(_mm512_srli_epi16(halves[i / 4], 4 * (i % 4)), codeMask);
+      __m512i step = _mm512_permutex2var_epi16(steps0, index, steps1);
+      step = _mm512_mask_permutexvar_epi16(step, _mm512_cmpgt_epi16_mask(index, lastLowIndex),
+                                           index, steps2);
+      __m512i rest = _mm512_srli_epi16(step, 3);
+      rest = _mm512_mask_add_epi16(rest, _mm512_test_epi16_mask(code, bit2), rest,
+                                   _mm512_srli_epi16(step, 1));
+      rest = _mm512_mask_add_epi16(rest, _mm512_test_epi16_mask(code, bit1), rest,
+                                   _mm512_srli_epi16(step, 2));
+      __m512i top = _mm512_maskz_mov_epi16(_mm512_test_epi16_mask(code, bit4), step);
+      const __mmask32 negative = _mm512_test_epi16_mask(code, bit8);
+      top = _mm512_mask_sub_epi16(top, negative, zero, top);
+      rest = _mm512_mask_sub_epi16(rest, negative, zero, rest);
+      predictor = _mm512_adds_epi16(_mm512_adds_epi16(predictor, top), rest);
+      index = _mm512_add_epi16(index, _mm512_permutexvar_epi16(code, indexTable));
+      index = _mm512_min_epi16(_mm512_max_epi16(index, zero), lastIndex);
+      _mm512_store_si512(samples[sample], predictor);
+    }
+  }
+  PutLanesInOrder<C, 4>(samples, destination);
+}
+
+// Mono and stereo runs, as many blocks as fill 32 lanes; returns the blocks done.
+template <unsigned C>
+size_t DecodeRunAvx512(const uint8_t* block, size_t blockCount, int16_t* destination) {
+  constexpr size_t kBlocks = 32 / C;
+  size_t b = 0;
+  for (; b + kBlocks <= blockCount; b += kBlocks)
+    DecodeLanesAvx512<C>(block + b * kBlockBytesPerChannel * C,
+                         destination + b * kBlockFrames * C);
+  return b;
+}
+
 #endif
 
 // Mono and stereo runs, as the processor allows; returns the blocks done.
@@ -225,10 +352,14 @@ template <unsigned C>
 size_t DecodeWholeBlocks(const uint8_t* block, size_t blockCount, int16_t* destination) {
   size_t done = 0;
 #ifdef HAVE_ADPCM_AVX2
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) done = DecodeRunAvx2<C>(block, blockCount, destination);
-#endif
   const size_t blockBytes = size_t{kBlockBytesPerChannel} * C;
+  static const bool avx512 = __builtin_cpu_supports("avx512bw");
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx512) done = DecodeRunAvx512<C>(block, blockCount, destination);
+  if (avx2)
+    done += DecodeRunAvx2<C>(block + done * blockBytes, blockCount - done,
+                             destination + done * kBlockFrames * C);
+#endif
   return done + DecodeRun<C>(block + done * blockBytes, blockCount - done,
                              destination + done * kBlockFrames * C);
 }
