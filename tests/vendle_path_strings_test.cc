@@ -235,3 +235,74 @@ TEST(FindPathRuns, EverySweepFindsWhatThePlainOneFinds) {
             << ::testing::PrintToString(data);
     }
 }
+
+namespace {
+
+// `full` (FindPathRuns with every name run) as FindPathRuns with `endAtFolder` may give it:
+// the name runs ended after the first folder IsWordyFolder takes, when the first path
+// string is a bare name; otherwise `full` itself.
+std::string EndedAtFolder(const std::string& full) {
+  bool firstBare = false;
+  ForEachPathString(full, [&firstBare](std::string_view text) {
+    firstBare = text.find_first_of("/\\") == std::string_view::npos;
+    return false;
+  });
+  if (!firstBare) return full;
+  for (size_t begin = NameRunsBegin(full); begin < full.size();) {
+    const size_t end = full.find('\0', begin);
+    const std::string_view run(full.data() + begin + 1, end - begin - 1);
+    if ((run.back() == '/' || run.back() == '\\') && IsWordyFolder(run)) return full.substr(0, end + 1);
+    begin = end + 1;
+  }
+  return full;
+}
+
+}  // namespace
+
+// Once no folder can be joined, the name runs after the first folder are of no use when the
+// first string is a bare name: the sweep may leave them out then, all of them, and no
+// other runs. Small inputs are decided at their end, longer ones where the folder or the
+// string is found later than it.
+TEST(FindPathRuns, EndsTheNameRunsAtTheFirstFolderOnlyWhenTheFirstStringIsBare) {
+  const std::string tail("walls\\brick01\0sound\\fx\\\0walls\\stone02\0", 38);
+  const std::string far = std::string(5000, ' ') + "walls\\stone02";
+  const struct {
+    std::string Data;
+    std::string NameRuns;
+  } cases[] = {
+      {std::string("bell.wav\0", 9) + tail,
+       std::string("\x01walls\\brick01\0\x01sound\\fx\\\0", 26)},
+      {std::string("dir\\bell.wav\0", 13) + tail,
+       std::string("\x01walls\\brick01\0\x01sound\\fx\\\0\x01walls\\stone02\0", 41)},
+      {tail, std::string("\x01walls\\brick01\0\x01sound\\fx\\\0\x01walls\\stone02\0", 41)},
+      // The bare string found after the folder and after runs past it.
+      {std::string("sound\\fx\\\0", 10) + far + std::string("\0bell.wav", 9),
+       std::string("\x01sound\\fx\\\0", 11)},
+  };
+  for (const auto& c : cases) {
+    const std::string runs = FindPathRuns(c.Data.data(), c.Data.size(), true, true);
+    EXPECT_EQ(runs.substr(NameRunsBegin(runs)), c.NameRuns) << ::testing::PrintToString(c.Data);
+  }
+  std::vector<TSweep> sweeps;
+  for (TSweep sweep : {TSweep::Plain, TSweep::Sse2, TSweep::Avx2})
+    if (HasSweep(sweep)) sweeps.push_back(sweep);
+  const std::string alphabet = std::string("aZq09._-/\\ \"=\x01\xE9", 15) + '\0';
+  std::mt19937 random(18);
+  size_t endedInputs = 0;  // inputs whose name runs were ended
+  for (int i = 0; i < 600; ++i) {
+    std::string data(i % 10 == 0 ? 4000 + random() % 9000 : random() % 400, '\0');
+    for (char& c : data) c = alphabet[random() % alphabet.size()];
+    // Now and then a bare name first, to be taken as the first string.
+    if (i % 3 == 0) data.insert(0, std::string("x.wav\0", 6));
+    for (TSweep sweep : sweeps) {
+      const std::string full = FindPathRunsWith(sweep, data.data(), data.size(), true);
+      const std::string ended = FindPathRunsWith(sweep, data.data(), data.size(), true, true);
+      if (ended == full) continue;
+      ++endedInputs;
+      ASSERT_EQ(ended, EndedAtFolder(full)) << "sweep " << static_cast<int>(sweep) << ", "
+                                            << ::testing::PrintToString(data);
+    }
+  }
+  // The inputs hold such folders after a bare first string.
+  EXPECT_GT(endedInputs, 0u);
+}

@@ -50,24 +50,6 @@ TStringRank RankString(std::string_view text) {
 
 namespace {
 
-// Whether every component of the folder `text` has two characters or more and a letter:
-// binary data is full of short runs around a separator that are no folders.
-bool IsWordyFolder(std::string_view text) {
-  size_t length = 0;
-  bool letter = false;
-  for (char c : text) {
-    if (c == '\\' || c == '/') {
-      if (length < 2 || !letter) return false;
-      length = 0;
-      letter = false;
-    } else {
-      ++length;
-      letter = letter || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    }
-  }
-  return true;
-}
-
 // The first text of each path hash in one list of an entry: open addressing on the hash's
 // top bits, linear probing, at most half full, so that a text is looked up and, when new,
 // added in one probe. A slot holds the hash and the text's index in the list plus one
@@ -163,7 +145,8 @@ TEntryStrings PrepareEntryStrings(const std::string& runs, const std::string* na
 
 TEntryStrings ScanEntryStrings(const char* data, size_t size, const std::string* name,
                                TEntryWants wants) {
-  return PrepareEntryStrings(FindPathRuns(data, size, wants.Paths || wants.Joined), name, wants);
+  return PrepareEntryStrings(FindPathRuns(data, size, wants.Paths || wants.Joined, !wants.Joined),
+                             name, wants);
 }
 
 size_t EntryStringsBytes(const TEntryStrings& strings) {

@@ -496,6 +496,49 @@ void NameRunsOfBlock(const char* data, size_t size, size_t block, const TBlockMa
   }
 }
 
+// Where FindRuns with `endAtFolder` stands: the name runs end with the first folder among
+// them that IsWordyFolder takes when the first path string is a bare name. Both are looked
+// for in what the sweep added since the last look.
+struct TNamesEnd {
+  bool Decided = false;
+  size_t NamesLooked = 0;  // in the name runs
+  size_t FolderEnd = 0;    // where that folder's run ends in them, 0 before it is found
+  size_t RunsLooked = 0;   // in the single-byte runs, which come first
+  int FirstBare = -1;      // whether the first path string is a bare name, -1 before it is found
+};
+
+// Looks for that folder and that string in what was added; true when the name runs end
+// there, and then they are cut after the folder.
+bool EndNameRuns(TNamesEnd& ending, const std::vector<char>& names, size_t& namesSize,
+                 const std::string& runs) {
+  while (ending.FolderEnd == 0 && ending.NamesLooked < namesSize) {
+    const size_t begin = ending.NamesLooked + 1;  // after the mark
+    const size_t end = static_cast<size_t>(
+        static_cast<const char*>(memchr(names.data() + begin, '\0', namesSize - begin)) -
+        names.data());
+    const std::string_view run(names.data() + begin, end - begin);
+    if ((ClassOf(run.back()) & kSeparator) && IsWordyFolder(run)) ending.FolderEnd = end + 1;
+    ending.NamesLooked = end + 1;
+  }
+  while (ending.FirstBare < 0 && ending.RunsLooked < runs.size()) {
+    const size_t begin = ending.RunsLooked;
+    const size_t end = std::min(runs.find('\0', begin), runs.size());
+    TakeRun(
+        [&ending](std::string_view text) {
+          ending.FirstBare = text.find_first_of("/\\") == std::string_view::npos;
+          return false;
+        },
+        runs.data() + begin, end - begin);
+    ending.RunsLooked = end + 1;
+  }
+  // A first string with a separator leaves every name run in.
+  ending.Decided = ending.FirstBare == 0;
+  if (ending.FirstBare != 1 || ending.FolderEnd == 0) return false;
+  ending.Decided = true;
+  namesSize = ending.FolderEnd;
+  return true;
+}
+
 // Every string ends in an extension and every name run holds a separator, so the runs
 // worth looking at are found from their dots and separators: a sweep marks them 64 bytes
 // at a time, and only a dot with an extension after it, or a separator among name
@@ -503,15 +546,18 @@ void NameRunsOfBlock(const char* data, size_t size, size_t block, const TBlockMa
 // first, then the name runs. The wide sweeps mark the name characters too, which tell most
 // name runs and most dots that lead nowhere without a walk; the plain one walks from every
 // separator, and what it finds is what the others must find.
-void FindRuns(TSweep sweep, const char* data, size_t size, bool nameRuns, std::string& runs) {
+void FindRuns(TSweep sweep, const char* data, size_t size, bool nameRuns, bool endAtFolder,
+              std::string& runs) {
   const TMarkBlocks mark = MarkerOf(sweep);
-  const bool masks = nameRuns && sweep != TSweep::Plain;
+  bool masks = nameRuns && sweep != TSweep::Plain;
   TDotRuns found;
   found.Bytes = {data, size, 1};
   found.Units = {data, size, 2};
   // The name runs, a buffer's first namesSize bytes.
   std::vector<char> names;
   size_t namesSize = 0, namesDone = 0;
+  TNamesEnd ending;
+  ending.Decided = !nameRuns || !endAtFolder;
   TBlockMarks marks[kMarkedBlocks];
   for (size_t block = 0; block < size;) {
     size_t count = std::min((size - block) / 64, kMarkedBlocks);
@@ -551,6 +597,9 @@ void FindRuns(TSweep sweep, const char* data, size_t size, bool nameRuns, std::s
       }
     }
     block += 64 * count;
+    // Once the name runs end, the sweep marks no name characters: the masks save the dots
+    // that lead nowhere a walk each, no more.
+    if (!ending.Decided && EndNameRuns(ending, names, namesSize, runs)) nameRuns = masks = false;
   }
   runs += found.Wide;
   runs.append(names.data(), namesSize);
@@ -568,17 +617,34 @@ bool HasSweep(TSweep sweep) {
   return sweep == TSweep::Plain;
 }
 
-std::string FindPathRunsWith(TSweep sweep, const char* data, size_t size, bool nameRuns) {
+std::string FindPathRunsWith(TSweep sweep, const char* data, size_t size, bool nameRuns,
+                             bool endAtFolder) {
   std::string runs;
-  FindRuns(sweep, data, size, nameRuns, runs);
+  FindRuns(sweep, data, size, nameRuns, endAtFolder, runs);
   return runs;
 }
 
-std::string FindPathRuns(const char* data, size_t size, bool nameRuns) {
+std::string FindPathRuns(const char* data, size_t size, bool nameRuns, bool endAtFolder) {
   static const TSweep widest = HasSweep(TSweep::Avx2)   ? TSweep::Avx2
                                : HasSweep(TSweep::Sse2) ? TSweep::Sse2
                                                         : TSweep::Plain;
-  return FindPathRunsWith(widest, data, size, nameRuns);
+  return FindPathRunsWith(widest, data, size, nameRuns, endAtFolder);
+}
+
+bool IsWordyFolder(std::string_view text) {
+  size_t length = 0;
+  bool letter = false;
+  for (char c : text) {
+    if (c == '\\' || c == '/') {
+      if (length < 2 || !letter) return false;
+      length = 0;
+      letter = false;
+    } else {
+      ++length;
+      letter = letter || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    }
+  }
+  return true;
 }
 
 void ForEachPathString(const std::string& runs, const TTakePathString& take) {

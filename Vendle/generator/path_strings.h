@@ -35,7 +35,12 @@ const char kNameRunMark = '\x01';
 // around a separator that end in no extension: folders such as "sound/fx/" and paths
 // written without their extension; without `nameRuns`, none of those. At most three times
 // the size of `data`. The costly part of the scan, and safe to call from any thread.
-std::string FindPathRuns(const char* data, size_t size, bool nameRuns = true);
+// With `endAtFolder`, when the first path string (ForEachPathString) is a bare name, the
+// name runs after the first folder among them that IsWordyFolder takes may be left out
+// (once no folder can be joined, the name generator uses none of them): either all of them
+// are, or none.
+std::string FindPathRuns(const char* data, size_t size, bool nameRuns = true,
+                         bool endAtFolder = false);
 
 // How the sweep of FindPathRuns marks the bytes: a byte at a time, 16 bytes a step (SSE2) or
 // 32 (AVX2). FindPathRuns takes the widest the processor has; every one finds the same runs.
@@ -45,7 +50,13 @@ enum class TSweep { Plain, Sse2, Avx2 };
 bool HasSweep(TSweep sweep);
 
 // FindPathRuns with `sweep`, which HasSweep allows.
-std::string FindPathRunsWith(TSweep sweep, const char* data, size_t size, bool nameRuns = true);
+std::string FindPathRunsWith(TSweep sweep, const char* data, size_t size, bool nameRuns = true,
+                             bool endAtFolder = false);
+
+// Whether every component of the folder `text` (a name run that ends in a separator) has
+// two characters or more and a letter: binary data is full of short runs around a
+// separator that are no folders.
+bool IsWordyFolder(std::string_view text);
 
 // Receives a candidate; returns false to stop.
 typedef std::function<bool(std::string_view text)> TTakePathString;
