@@ -335,17 +335,19 @@ struct TBlockMarks {
 // The blocks handed to a marker at a time: the processor's check is made once for them.
 const size_t kMarkedBlocks = 64;
 
-// Marks `blocks` blocks of 64 bytes at `data` into `marks`; the name masks only when `names`.
-typedef void (*TMarkBlocks)(const char* data, size_t blocks, bool names, TBlockMarks* marks);
+// Marks `blocks` blocks of 64 bytes at `data` into `marks`; the separators only when
+// `separators` (the name runs alone need them), the name masks only when `names` too.
+typedef void (*TMarkBlocks)(const char* data, size_t blocks, bool separators, bool names,
+                            TBlockMarks* marks);
 
 // A byte at a time, the dots and separators alone: the plain sweep walks every name run.
-void MarkBlocksPlain(const char* data, size_t blocks, bool, TBlockMarks* marks) {
+void MarkBlocksPlain(const char* data, size_t blocks, bool separators, bool, TBlockMarks* marks) {
   for (size_t b = 0; b < blocks; ++b) {
     TBlockMarks block = {0, 0, 0, 0, 0, 0};
     for (size_t i = 0; i < 64; ++i) {
       const char c = data[64 * b + i];
       block.Dots |= static_cast<uint64_t>(c == '.') << i;
-      block.Separators |= static_cast<uint64_t>((ClassOf(c) & kSeparator) != 0) << i;
+      block.Separators |= static_cast<uint64_t>(separators && (ClassOf(c) & kSeparator) != 0) << i;
     }
     marks[b] = block;
   }
@@ -368,7 +370,8 @@ __m128i InRange16(__m128i v, char low, char last) {
                         distance);
 }
 
-void MarkBlocksSse2(const char* data, size_t blocks, bool names, TBlockMarks* marks) {
+void MarkBlocksSse2(const char* data, size_t blocks, bool separators, bool names,
+                    TBlockMarks* marks) {
   const __m128i dot = _mm_set1_epi8('.'), slash = _mm_set1_epi8('/'),
                 backslash = _mm_set1_epi8('\\'), underscore = _mm_set1_epi8('_'),
                 zero = _mm_setzero_si128(), upper = _mm_set1_epi8(0x20);
@@ -376,8 +379,9 @@ void MarkBlocksSse2(const char* data, size_t blocks, bool names, TBlockMarks* ma
     TBlockMarks block = {0, 0, 0, 0, 0, 0};
     for (size_t i = 0; i < 4; ++i) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 64 * b + 16 * i));
-      const __m128i backslashes = _mm_cmpeq_epi8(v, backslash);
       block.Dots |= Bits16(_mm_cmpeq_epi8(v, dot)) << (16 * i);
+      if (!separators) continue;
+      const __m128i backslashes = _mm_cmpeq_epi8(v, backslash);
       block.Separators |= Bits16(_mm_or_si128(_mm_cmpeq_epi8(v, slash), backslashes)) << (16 * i);
       if (!names) continue;
       const __m128i letters = InRange16(_mm_or_si128(v, upper), 'a', 'z');
@@ -404,7 +408,8 @@ __attribute__((target("avx2"))) __m256i InRange32(__m256i v, char low, char last
       _mm256_min_epu8(distance, _mm256_set1_epi8(static_cast<char>(last - low))), distance);
 }
 
-__attribute__((target("avx2"))) void MarkBlocksAvx2(const char* data, size_t blocks, bool names,
+__attribute__((target("avx2"))) void MarkBlocksAvx2(const char* data, size_t blocks,
+                                                    bool separators, bool names,
                                                     TBlockMarks* marks) {
   const __m256i dot = _mm256_set1_epi8('.'), slash = _mm256_set1_epi8('/'),
                 backslash = _mm256_set1_epi8('\\'), underscore = _mm256_set1_epi8('_'),
@@ -414,8 +419,9 @@ __attribute__((target("avx2"))) void MarkBlocksAvx2(const char* data, size_t blo
     for (size_t i = 0; i < 2; ++i) {
       const __m256i v =
           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + 64 * b + 32 * i));
-      const __m256i backslashes = _mm256_cmpeq_epi8(v, backslash);
       block.Dots |= Bits32(_mm256_cmpeq_epi8(v, dot)) << (32 * i);
+      if (!separators) continue;
+      const __m256i backslashes = _mm256_cmpeq_epi8(v, backslash);
       block.Separators |= Bits32(_mm256_or_si256(_mm256_cmpeq_epi8(v, slash), backslashes))
                           << (32 * i);
       if (!names) continue;
@@ -562,12 +568,12 @@ void FindRuns(TSweep sweep, const char* data, size_t size, bool nameRuns, bool e
   for (size_t block = 0; block < size;) {
     size_t count = std::min((size - block) / 64, kMarkedBlocks);
     if (count > 0) {
-      mark(data + block, count, masks, marks);
+      mark(data + block, count, nameRuns, masks, marks);
     } else {
       // The last bytes, followed by NULs, which are none of what is marked.
       char last[64] = {};
       memcpy(last, data + block, size - block);
-      mark(last, 1, masks, marks);
+      mark(last, 1, nameRuns, masks, marks);
       const uint64_t inside = (uint64_t{1} << (size - block)) - 1;
       marks[0].Dots &= inside;
       marks[0].Separators &= inside;
