@@ -3,6 +3,8 @@
 // longer character.
 #include "names/name_file.h"
 
+#include <cstring>
+
 namespace {
 
 const char kEndOfFile = '\x1A';
@@ -69,6 +71,12 @@ bool Fill(TNameFileReader& reader) {
   return reader.End > 0;
 }
 
+// The first `byte` in [begin, end), or end.
+const char* FindByte(const char* begin, const char* end, char byte) {
+  const void* found = memchr(begin, byte, static_cast<size_t>(end - begin));
+  return found != nullptr ? static_cast<const char*>(found) : end;
+}
+
 // After a 0x1A inside a line: drops the rest of the line with its line end.
 void SkipRestOfLine(TNameFileReader& reader) {
   while (Fill(reader)) {
@@ -91,8 +99,11 @@ bool ReadTextLine(TNameFileReader& reader, std::string& line) {
   while (Fill(reader)) {
     const char* begin = reader.Text + reader.Pos;
     const char* end = reader.Text + reader.End;
-    const char* stop = begin;
-    while (stop < end && *stop != '\n' && *stop != '\r' && *stop != kEndOfFile) ++stop;
+    // The line stops at the first LF, CR or 0x1A. Most lines hold neither of the last two,
+    // so the LF is looked for first and the others only before it.
+    const char* stop = FindByte(begin, end, '\n');
+    stop = FindByte(begin, stop, '\r');
+    stop = FindByte(begin, stop, kEndOfFile);
     line.append(begin, stop);
     reader.Pos += static_cast<size_t>(stop - begin);
     if (stop == end) continue;
