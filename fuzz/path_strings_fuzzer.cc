@@ -13,30 +13,7 @@
 
 #include "generator/entry_strings.h"
 #include "generator/path_strings.h"
-
-namespace {
-
-// Whether `ended` is `full`, or `full` with the name runs ended after the first folder
-// IsWordyFolder takes when the first path string is a bare name.
-bool EndsAtFolder(const std::string& full, const std::string& ended) {
-  if (ended == full) return true;
-  bool firstBare = false;
-  ForEachPathString(full, [&firstBare](std::string_view text) {
-    firstBare = text.find_first_of("/\\") == std::string_view::npos;
-    return false;
-  });
-  if (!firstBare) return false;
-  for (size_t begin = NameRunsBegin(full); begin < full.size();) {
-    const size_t end = full.find('\0', begin);
-    const std::string_view run(full.data() + begin + 1, end - begin - 1);
-    if ((run.back() == '/' || run.back() == '\\') && IsWordyFolder(run))
-      return ended == full.substr(0, end + 1);
-    begin = end + 1;
-  }
-  return false;
-}
-
-}  // namespace
+#include "runs_ended_at_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const char* data = reinterpret_cast<const char*>(bytes);
@@ -53,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   }
   for (TSweep sweep : {TSweep::Plain, TSweep::Sse2, TSweep::Avx2}) {
     if (!HasSweep(sweep)) continue;
-    if (!EndsAtFolder(FindPathRunsWith(sweep, data, size, true),
-                      FindPathRunsWith(sweep, data, size, true, true))) {
+    const std::string full = FindPathRunsWith(sweep, data, size, true);
+    const std::string ended = FindPathRunsWith(sweep, data, size, true, true);
+    if (ended != full && ended != RunsEndedAtFolder(full)) {
       fprintf(stderr, "sweep %d ends the name runs elsewhere than at the first folder\n",
               static_cast<int>(sweep));
       abort();

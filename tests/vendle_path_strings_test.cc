@@ -6,6 +6,7 @@
 
 #include "names/hash_name.h"
 #include "generator/path_strings.h"
+#include "runs_ended_at_folder.h"
 
 namespace {
 
@@ -236,29 +237,6 @@ TEST(FindPathRuns, EverySweepFindsWhatThePlainOneFinds) {
     }
 }
 
-namespace {
-
-// `full` (FindPathRuns with every name run) as FindPathRuns with `endAtFolder` may give it:
-// the name runs ended after the first folder IsWordyFolder takes, when the first path
-// string is a bare name; otherwise `full` itself.
-std::string EndedAtFolder(const std::string& full) {
-  bool firstBare = false;
-  ForEachPathString(full, [&firstBare](std::string_view text) {
-    firstBare = text.find_first_of("/\\") == std::string_view::npos;
-    return false;
-  });
-  if (!firstBare) return full;
-  for (size_t begin = NameRunsBegin(full); begin < full.size();) {
-    const size_t end = full.find('\0', begin);
-    const std::string_view run(full.data() + begin + 1, end - begin - 1);
-    if ((run.back() == '/' || run.back() == '\\') && IsWordyFolder(run)) return full.substr(0, end + 1);
-    begin = end + 1;
-  }
-  return full;
-}
-
-}  // namespace
-
 // Once no folder can be joined, the name runs after the first folder are of no use when the
 // first string is a bare name: the sweep may leave them out then, all of them, and no
 // other runs. Small inputs are decided at their end, longer ones where the folder or the
@@ -299,7 +277,7 @@ TEST(FindPathRuns, EndsTheNameRunsAtTheFirstFolderOnlyWhenTheFirstStringIsBare) 
       const std::string ended = FindPathRunsWith(sweep, data.data(), data.size(), true, true);
       if (ended == full) continue;
       ++endedInputs;
-      ASSERT_EQ(ended, EndedAtFolder(full)) << "sweep " << static_cast<int>(sweep) << ", "
+      ASSERT_EQ(ended, RunsEndedAtFolder(full)) << "sweep " << static_cast<int>(sweep) << ", "
                                             << ::testing::PrintToString(data);
     }
   }
